@@ -1,0 +1,27 @@
+// The conversion run: one pass through the phases, in a fixed order, over the
+// work tables of the current folder.
+#pragma once
+
+#include <string>
+
+namespace zelvora {
+
+class Session;
+
+// The values that pass from the input form to the later phases.
+struct RunVars {
+  std::string vpajek = std::string(12, ' ');  // network file name
+  std::string vname = std::string(12, ' ');   // coordinates file name
+  std::string vyes = "N";                     // the answer: values as widths?
+};
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;  // the run could not start or would lose a file
+
+// Runs every phase and the final release. Returns the exit status: 0 after a
+// run, 1 when the folder cannot be written or an input file name is one of the
+// run's own files (a message on standard error says which). Abort in the error
+// dialogue ends the process inside the run (see Session::report).
+int zelvora(Session& session);
+
+}  // namespace zelvora

@@ -1,0 +1,96 @@
+// The text console: a screen of rows and columns counted from 0 at the top
+// left, a cursor, and a source of keys.
+//
+// Promises:
+//  - new_line() moves the cursor to column 0 of the next row; write() puts text
+//    at the cursor and moves the cursor past it. print_line(t) is new_line()
+//    followed by write(t).
+//  - Output is buffered; it is flushed before a key is read and by flush().
+//  - read_key() returns EndOfInput, again and again, once the input has ended.
+//  - restore() returns the terminal to the modes it had before; it is safe to
+//    call more than once, and from a signal handler.
+//
+// StdConsole decides once, in its constructor, whether standard input and
+// standard output are terminals. On a terminal it reads keys in raw mode and
+// writes xterm escape sequences; otherwise keys are the bytes of standard input
+// and the screen is plain text without control sequences.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelvora {
+
+enum class KeyKind {
+  Char,       // a typed character, in Key::ch
+  Enter,
+  Tab,
+  ShiftTab,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  Backspace,
+  Esc,
+  EndOfInput,
+};
+
+struct Key {
+  KeyKind kind = KeyKind::EndOfInput;
+  char ch = 0;
+  bool operator==(const Key&) const = default;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void clear() = 0;                      // every cell blank
+  virtual void move_to(int row, int col) = 0;
+  virtual int row() const = 0;
+  virtual int col() const = 0;
+  virtual void write(std::string_view text) = 0;
+  virtual void new_line() = 0;
+  virtual Key read_key() = 0;
+  virtual void flush() = 0;
+  virtual void restore() = 0;
+
+  void print_line(std::string_view text) {
+    new_line();
+    write(text);
+  }
+};
+
+class StdConsole : public Console {
+ public:
+  StdConsole();
+  ~StdConsole() override;
+  StdConsole(const StdConsole&) = delete;
+  StdConsole& operator=(const StdConsole&) = delete;
+
+  void clear() override;
+  void move_to(int row, int col) override;
+  int row() const override { return row_; }
+  int col() const override { return col_; }
+  void write(std::string_view text) override;
+  void new_line() override;
+  Key read_key() override;
+  void flush() override;
+  void restore() override;
+
+ private:
+  bool in_tty_ = false;
+  bool out_tty_ = false;
+  int row_ = 0;
+  int col_ = 0;
+  std::string out_;  // pending output
+  bool input_ended_ = false;
+  int read_byte(int wait_ms);  // -1 at end of input, -2 when the wait ran out
+};
+
+}  // namespace zelvora

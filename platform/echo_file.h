@@ -1,0 +1,35 @@
+// The echo file: while it is open, every printed line is also written to it.
+//
+// Promises:
+//  - open(name) closes any file still open, drops blanks around the name, adds
+//    ".txt" when the name has no extension (no "." after the last slash or
+//    backslash; a leading "." does not count), and creates or empties the file.
+//  - line(text) writes one LF (never CR LF) and then the text byte for byte.
+//  - close() flushes and closes; nothing more is written (no end-of-file byte,
+//    no final line break). Output is buffered: no flush per line.
+//  - When the file cannot be created, lines go nowhere and nothing is reported.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/byte_files.h"
+
+namespace zelvora {
+
+class EchoFile {
+ public:
+  // The name the file gets for `name`: trimmed, ".txt" added when needed.
+  static std::string file_name(std::string_view name);
+
+  bool open(std::string_view name);
+  bool is_open() const { return file_.valid(); }
+  void line(std::string_view text);
+  // Flushes and closes; false when a write failed.
+  bool close();
+
+ private:
+  ByteFile file_;
+};
+
+}  // namespace zelvora

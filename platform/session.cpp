@@ -1,0 +1,106 @@
+#include "platform/session.h"
+
+#include <cstdlib>
+
+#include "platform/byte_files.h"
+#include "platform/text.h"
+
+namespace zelvora {
+
+Session::Session(Console& console, ErrorDialogue& dialogue) : console_(console), dialogue_(dialogue) {
+  context_.report = [this](const RuntimeError& error) { report(error); };
+  for (auto& area : areas_) area = std::make_unique<Table>(context_);
+  on_abort_ = [] { std::exit(kExitAbort); };
+}
+
+Session::~Session() {
+  close_all();
+  echo_off();
+}
+
+void Session::select(int area) {
+  if (area >= 1 && area <= kAreas) selected_ = area;
+}
+
+Table& Session::area(int n) {
+  if (n < 1 || n > kAreas) n = selected_;
+  return *areas_[static_cast<std::size_t>(n)];
+}
+
+namespace {
+
+std::string dbf_name(const std::string& name) { return name + ".dbf"; }
+
+}  // namespace
+
+bool Session::make_table(const std::string& name, const std::vector<FieldDef>& fields) {
+  const std::string file = dbf_name(name);
+  table().close();
+  for (int n = 1; n <= kAreas; ++n) {
+    if (area(n).is_open() && area(n).file_name() == file) return false;
+  }
+  if (file_exists(file)) {
+    if (!Table::is_table_file(file)) return false;
+    if (!erase_file(file)) return false;
+    erase_file(name + ".dbt");
+    erase_file(name + ".dbv");
+  }
+  if (!Table::write_empty(file, fields)) return false;
+  return table().open(file);
+}
+
+bool Session::make_structure_table(const std::string& name) {
+  return make_table(name, {{"FIELD_NAME", 'C', 10, 0, 0},
+                           {"FIELD_TYPE", 'C', 1, 0, 0},
+                           {"FIELD_LEN", 'N', 3, 0, 0},
+                           {"FIELD_DEC", 'N', 4, 0, 0}});
+}
+
+bool Session::make_table_from(const std::string& name, const std::string& structure) {
+  if (!open_table(structure)) return false;
+  std::vector<FieldDef> fields;
+  Table& s = table();
+  for (s.go_top(); !s.eof(); s.skip()) {
+    FieldDef f;
+    f.name = upper(alltrim(s.text("field_name")));
+    f.type = upper(alltrim(s.text("field_type"))).c_str()[0];
+    f.width = static_cast<int>(s.number("field_len"));
+    f.decimals = static_cast<int>(s.number("field_dec"));
+    fields.push_back(f);
+  }
+  s.close();
+  return make_table(name, fields);
+}
+
+bool Session::open_table(const std::string& name) {
+  table().close();
+  return table().open(dbf_name(name));
+}
+
+bool Session::close_all() {
+  bool ok = true;
+  for (int n = 1; n <= kAreas; ++n) ok = area(n).close() && ok;
+  return ok;
+}
+
+bool Session::echo_on(std::string_view name) { return echo_.open(name); }
+
+bool Session::echo_off() { return echo_.close(); }
+
+void Session::print(std::string_view text) {
+  console_.print_line(text);
+  if (echo_.is_open()) echo_.line(text);
+}
+
+void Session::print() { print(std::string_view()); }
+
+void Session::report(const RuntimeError& error) {
+  console_.flush();
+  if (dialogue_.choose(error) == Choice::Ignore) return;
+  close_all();
+  echo_off();
+  console_.restore();
+  on_abort_();
+}
+
+}  // namespace zelvora

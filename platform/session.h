@@ -1,0 +1,83 @@
+// The session: everything the run keeps between its phases, in one object.
+// It holds the work areas and the selected one, the hide-deleted setting, the
+// echo file, and the console and error dialogue that the phases talk through.
+//
+// Promises:
+//  - Work areas are numbered 1 to kAreas; each holds at most one open table.
+//    An area that holds none behaves as an empty table.
+//  - make_*() and open_table() open the table in the selected area, closing
+//    what it held. A name is a table name without ".dbf".
+//  - print() writes the line to the console and, while the echo file is open,
+//    to the echo file (an LF, then the text).
+//  - report() shows a failure in the error dialogue. It returns when the user
+//    chooses Ignore. On Abort it closes every table and the echo file, restores
+//    the console and calls the abort handler, which by default ends the process
+//    with exit status 2.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/echo_file.h"
+#include "platform/error_dialogue.h"
+#include "platform/table_store.h"
+
+namespace zelvora {
+
+inline constexpr int kExitAbort = 2;
+
+class Session {
+ public:
+  static constexpr int kAreas = 4;
+
+  Session(Console& console, ErrorDialogue& dialogue);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Console& console() { return console_; }
+
+  void select(int area);  // 1..kAreas; other numbers are ignored
+  int selected() const { return selected_; }
+  Table& table() { return *areas_[selected_]; }  // of the selected area
+  Table& area(int n);                             // of area n (1..kAreas)
+
+  void set_hide_deleted(bool on) { context_.hide_deleted = on; }
+  bool hide_deleted() const { return context_.hide_deleted; }
+
+  // Makes the structure table `name` (fields FIELD_NAME C10, FIELD_TYPE C1,
+  // FIELD_LEN N3, FIELD_DEC N4) and opens it in the selected area.
+  bool make_structure_table(const std::string& name);
+  // Makes table `name` from the records of structure table `structure` and
+  // opens it in the selected area. An existing file is replaced only when no
+  // open table has that name and the file is a table; ".dbt" and ".dbv" files
+  // of the same name are removed with it. False when the table was not made.
+  bool make_table_from(const std::string& name, const std::string& structure);
+  bool open_table(const std::string& name);
+  // Closes every table; false when a table could not be written completely.
+  bool close_all();
+
+  bool echo_on(std::string_view name);  // see EchoFile::open
+  bool echo_off();                      // false when a write to it failed
+  void print(std::string_view text);
+  void print();  // a bare line break
+
+  void report(const RuntimeError& error);
+  void set_abort_handler(std::function<void()> handler) { on_abort_ = std::move(handler); }
+
+ private:
+  Console& console_;
+  ErrorDialogue& dialogue_;
+  StoreContext context_;
+  std::array<std::unique_ptr<Table>, kAreas + 1> areas_;  // [0] is never used
+  int selected_ = 1;
+  EchoFile echo_;
+  std::function<void()> on_abort_;
+  bool make_table(const std::string& name, const std::vector<FieldDef>& fields);
+};
+
+}  // namespace zelvora

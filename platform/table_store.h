@@ -1,0 +1,123 @@
+// The table store: dBASE tables (see dbf_format.h) opened one per work area.
+//
+// Promises:
+//  - Every navigation, read, assignment and append costs O(1) file work, and
+//    a table never holds more than a bounded cache of its file in memory.
+//  - The record count and date in the file header are current whenever the
+//    table is closed (and whenever close() or flush() returns).
+//  - The end of the table is the blank record after the last one: its record
+//    number is count() + 1, character fields read as blanks, numbers as 0, and
+//    stepping forward there stays there. Assignments there are ignored.
+//  - While the context's hide_deleted is on, go_top(), skip(), locate() and
+//    for_each() pass over records marked deleted; go_to() never does.
+//  - A field assignment that does not fit is reported through the context
+//    (run-time error 205) and, when the report returns, stored as the rules
+//    say: a text cut to the field, a number field left blank.
+//  - A closed table behaves as an empty one: it is at its end, reads blanks
+//    and zeros, and ignores every change.
+//  - Field names are matched without regard to letter case.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error_dialogue.h"
+
+namespace zelvora {
+
+struct FieldDef {
+  std::string name;  // as stored: upper case, at most 10 characters
+  char type = 'C';   // 'C' character or 'N' numeric
+  int width = 0;
+  int decimals = 0;
+  int offset = 0;    // within the record, after the deletion byte
+};
+
+// State shared by every table of a session.
+struct StoreContext {
+  bool hide_deleted = false;
+  // Shows a failure to the user; returns only when the run is to go on.
+  std::function<void(const RuntimeError&)> report;
+};
+
+// How append_from() reads a text file.
+enum class ImportMode {
+  Delimited,  // comma-separated, double quotes around character fields
+  Fixed,      // each field at its width, one after the other
+};
+
+class PagedFile;
+
+class Table {
+ public:
+  explicit Table(StoreContext& context);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Writes an empty table file `file_name` with these fields (names are
+  // trimmed and upper-cased, types upper-cased); false when it cannot.
+  static bool write_empty(const std::string& file_name, const std::vector<FieldDef>& fields);
+  // True when the file can be opened as a table.
+  static bool is_table_file(const std::string& file_name);
+
+  bool open(const std::string& file_name);  // positioned at the first record
+  bool close();                             // false when a write failed
+  bool flush();
+  bool is_open() const;
+  const std::string& file_name() const { return file_name_; }
+  const std::vector<FieldDef>& fields() const { return fields_; }
+
+  void go_top();
+  void go_to(double record_number);  // cut toward zero; outside 1..count: the end
+  void skip();
+  bool eof() const;
+  long recno() const;
+  long count() const;
+  bool deleted() const;
+  void mark_deleted();
+  void append_blank();
+
+  int field_index(std::string_view name) const;  // -1 when there is none
+  std::string text(std::string_view field) const;  // raw, trailing blanks kept
+  double number(std::string_view field) const;
+  void assign(std::string_view field, std::string_view value);
+  void assign(std::string_view field, double value);
+
+  // From the first record, stops on the first record for which `condition`
+  // holds; at the end of the table when none does.
+  void locate(const std::function<bool()>& condition);
+  // From the first record to the end, runs `action` where `condition` holds.
+  void for_each(const std::function<bool()>& condition, const std::function<void()>& action);
+  // Rebuilds the table without the records marked deleted; then at the first record.
+  void pack();
+  // Appends one record per line of a text file (see table_import.cpp for the
+  // line and field rules). A file that cannot be opened is reported as
+  // run-time error 101 and nothing is appended.
+  void append_from(const std::string& text_file, ImportMode mode);
+
+ private:
+  StoreContext& context_;
+  std::string file_name_;
+  std::vector<FieldDef> fields_;
+  std::unique_ptr<PagedFile> file_;
+  std::uint32_t header_length_ = 0;
+  std::uint32_t record_length_ = 0;
+  long count_ = 0;
+  long recno_ = 1;
+  std::string record_;  // the current record's bytes
+  bool dirty_ = false;
+  bool header_dirty_ = false;
+  bool write_failed_ = false;
+
+  void load(long record_number);
+  void store_current();
+  void store_number(const FieldDef& field, double value);
+  bool write_header();
+};
+
+}  // namespace zelvora

@@ -1,0 +1,172 @@
+#include "platform/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zelvora {
+
+std::string rtrim(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == kBlank) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string ltrim(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == kBlank) ++start;
+  return std::string(text.substr(start));
+}
+
+std::string alltrim(std::string_view text) { return ltrim(rtrim(text)); }
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string blanks(long n) { return n < 1 ? std::string() : std::string(static_cast<std::size_t>(n), kBlank); }
+
+long pos_first(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  std::size_t p = text.find(what);
+  return p == std::string_view::npos ? 0 : static_cast<long>(p) + 1;
+}
+
+long pos_last(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  std::size_t p = text.rfind(what);
+  return p == std::string_view::npos ? 0 : static_cast<long>(p) + 1;
+}
+
+bool contains(std::string_view text, std::string_view what) { return pos_first(text, what) != 0; }
+
+std::string substr_from(std::string_view text, long start) {
+  return substr(text, start, static_cast<long>(text.size()) + 1);
+}
+
+std::string substr(std::string_view text, long start, long length) {
+  const long size = static_cast<long>(text.size());
+  if (length < 1) return {};
+  if (start == 0) start = 1;
+  if (start < 0) {
+    start = size + start + 1;
+    if (start < 1) start = 1;
+  }
+  if (start > size) return {};
+  const long available = size - start + 1;
+  if (length > available) length = available;
+  return std::string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
+}
+
+std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t p = text.find(what); p != std::string_view::npos; p = text.find(what, from)) {
+    out.append(text.substr(from, p - from));
+    out.append(with);
+    from = p + what.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+bool loose_equal(std::string_view left, std::string_view right) {
+  if (right.empty()) return true;
+  return left.size() >= right.size() && left.substr(0, right.size()) == right;
+}
+
+namespace {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+double to_number(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const std::size_t start = i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  while (i < n && is_digit(text[i])) {
+    ++i;
+    digits = true;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && is_digit(text[i])) {
+      ++i;
+      digits = true;
+    }
+  }
+  if (!digits) return 0.0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < n && is_digit(text[j])) {
+      while (j < n && is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  // strtod reads exactly the text matched above: a decimal number in the C
+  // locale's form. It never sees "inf", "nan" or hexadecimal forms.
+  const std::string number(text.substr(start, i - start));
+  return std::strtod(number.c_str(), nullptr);
+}
+
+namespace {
+
+// The magnitude of `value` scaled by 10^decimals and rounded half away from
+// zero, as a whole number held in a double.
+double scaled_magnitude(double value, int decimals) {
+  double m = std::fabs(value) * std::pow(10.0, decimals);
+  double whole = std::floor(m);
+  if (m - whole > 0.4999999999999999) whole += 1.0;
+  return whole;
+}
+
+}  // namespace
+
+double round_half_away(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  if (decimals < 0) decimals = 0;
+  const double whole = scaled_magnitude(value, decimals);
+  const double magnitude = whole / std::pow(10.0, decimals);
+  return value < 0 ? -magnitude : magnitude;
+}
+
+std::string number_text(double value, int width, int decimals) {
+  if (decimals < 0) decimals = 0;
+  std::string body;
+  if (!std::isfinite(value)) {
+    // Not a number any field can hold: it shows as a full field of asterisks.
+    body = std::string(static_cast<std::size_t>(width > 0 ? width : 1), '*');
+  } else {
+    const double whole = scaled_magnitude(value, decimals);
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", whole);
+    std::string d(digits);
+    if (decimals > 0) {
+      if (d.size() <= static_cast<std::size_t>(decimals)) {
+        d.insert(0, static_cast<std::size_t>(decimals) + 1 - d.size(), '0');
+      }
+      d.insert(d.size() - static_cast<std::size_t>(decimals), 1, '.');
+    }
+    const bool negative = value < 0 && whole != 0.0;
+    body = negative ? "-" + d : d;
+  }
+  if (static_cast<long>(body.size()) < width) body.insert(0, static_cast<std::size_t>(width) - body.size(), kBlank);
+  return body;
+}
+
+std::string number_text_fit(double value, int width, int decimals) {
+  std::string text = number_text(value, width, decimals);
+  if (width > 0 && text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+  return text;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,193 @@
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zelvora::testing {
+
+void ScriptedConsole::clear() {
+  screen_.clear();
+  transcript += "<clear>";
+  row_ = col_ = 0;
+}
+
+void ScriptedConsole::move_to(int row, int col) {
+  row_ = row;
+  col_ = col;
+}
+
+void ScriptedConsole::write(std::string_view text) {
+  transcript.append(text);
+  if (row_ < 0 || col_ < 0) return;
+  if (screen_.size() <= static_cast<std::size_t>(row_)) screen_.resize(static_cast<std::size_t>(row_) + 1);
+  std::string& line = screen_[static_cast<std::size_t>(row_)];
+  const std::size_t end = static_cast<std::size_t>(col_) + text.size();
+  if (line.size() < end) line.resize(end, ' ');
+  line.replace(static_cast<std::size_t>(col_), text.size(), text);
+  col_ += static_cast<int>(text.size());
+}
+
+void ScriptedConsole::new_line() {
+  transcript += "\n";
+  ++row_;
+  col_ = 0;
+}
+
+Key ScriptedConsole::read_key() {
+  if (keys_.empty()) return Key{KeyKind::EndOfInput, 0};
+  Key k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+std::string ScriptedConsole::screen_row(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= screen_.size()) return {};
+  std::string line = screen_[static_cast<std::size_t>(row)];
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+void ScriptedConsole::add_keys(std::string_view text) {
+  for (Key k : typed(text)) keys_.push_back(k);
+}
+
+std::vector<Key> typed(std::string_view text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(Key{KeyKind::Char, c});
+  return keys;
+}
+
+Choice AnsweringDialogue::choose(const RuntimeError& error) {
+  reports.push_back(error);
+  if (answers_.empty()) return Choice::Ignore;
+  Choice c = answers_.front();
+  answers_.pop_front();
+  return c;
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelvora-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+  path_ = pattern;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+std::string source_path(const std::string& relative) { return std::string(ZELVORA_SOURCE_DIR) + "/" + relative; }
+
+namespace {
+
+void drain(int fd, std::string& into) {
+  char buf[65536];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) into.append(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+ProcessResult run_zelvora(const std::string& folder, std::string_view input, const std::vector<std::string>& args,
+                          int timeout_seconds) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    std::string binary = ZELVORA_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies(args);
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  ProcessResult result;
+  std::size_t written = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3];
+    int nfds = 0;
+    if (out_open) fds[nfds++] = {out_pipe[0], POLLIN, 0};
+    if (err_open) fds[nfds++] = {err_pipe[0], POLLIN, 0};
+    if (in_fd >= 0) fds[nfds++] = {in_fd, POLLOUT, 0};
+    if (poll(fds, static_cast<nfds_t>(nfds), 200) <= 0) continue;
+    for (int i = 0; i < nfds; ++i) {
+      if (!fds[i].revents) continue;
+      if (fds[i].fd == in_fd) {
+        ssize_t n = write(in_fd, input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n < 0 || written == input.size()) {
+          close(in_fd);
+          in_fd = -1;
+        }
+        continue;
+      }
+      std::string& into = fds[i].fd == out_pipe[0] ? result.out : result.err;
+      const std::size_t before = into.size();
+      drain(fds[i].fd, into);
+      if (into.size() == before) {
+        if (fds[i].fd == out_pipe[0]) out_open = false;
+        else err_open = false;
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace zelvora::testing

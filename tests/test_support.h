@@ -1,0 +1,93 @@
+// Stand-ins and helpers shared by the tests.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/error_dialogue.h"
+
+namespace zelvora::testing {
+
+// A console whose keys come from a script and whose output is kept as text.
+// The screen is tracked as rows of characters, so tests can read what a cell
+// shows; everything written also goes to `transcript` in order.
+class ScriptedConsole : public Console {
+ public:
+  explicit ScriptedConsole(std::vector<Key> keys = {}) : keys_(keys.begin(), keys.end()) {}
+
+  void clear() override;
+  void move_to(int row, int col) override;
+  int row() const override { return row_; }
+  int col() const override { return col_; }
+  void write(std::string_view text) override;
+  void new_line() override;
+  Key read_key() override;
+  void flush() override {}
+  void restore() override { ++restores; }
+
+  // The text of screen row `row`, trailing blanks removed.
+  std::string screen_row(int row) const;
+  void add_keys(std::string_view typed);  // each byte a typed character
+  void add_key(KeyKind kind) { keys_.push_back(Key{kind, 0}); }
+
+  std::string transcript;
+  int restores = 0;
+
+ private:
+  std::deque<Key> keys_;
+  std::vector<std::string> screen_;
+  int row_ = 0;
+  int col_ = 0;
+};
+
+// Keys for typed text: one Char key per byte.
+std::vector<Key> typed(std::string_view text);
+
+// An error dialogue that answers from a list (Ignore when the list runs out)
+// and keeps every report it was shown.
+class AnsweringDialogue : public ErrorDialogue {
+ public:
+  explicit AnsweringDialogue(std::vector<Choice> answers = {}) : answers_(answers.begin(), answers.end()) {}
+  Choice choose(const RuntimeError& error) override;
+  std::vector<RuntimeError> reports;
+
+ private:
+  std::deque<Choice> answers_;
+};
+
+// Makes a fresh scratch folder and makes it the current folder for the life
+// of the object; the previous current folder is restored afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+std::string read_file(const std::string& name);  // whole file, "" when missing
+void write_file(const std::string& name, std::string_view bytes);
+bool exists(const std::string& name);
+
+struct ProcessResult {
+  int exit_status = -1;  // -1 when killed by a signal
+  std::string out;
+  std::string err;
+};
+// Runs the zelvora binary in `folder` with `input` as its standard input (a
+// pipe), and waits at most `timeout_seconds`.
+ProcessResult run_zelvora(const std::string& folder, std::string_view input,
+                          const std::vector<std::string>& args = {}, int timeout_seconds = 120);
+
+// Path of a file under the repository's source folder.
+std::string source_path(const std::string& relative);
+
+}  // namespace zelvora::testing
