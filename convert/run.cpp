@@ -1,6 +1,90 @@
+// The conversion run: the phases in their fixed order, each run to its end.
 #include "convert/run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+
 #include "convert/phases.h"
+#include "platform/byte_files.h"
 #include "platform/session.h"
+
 namespace zelvora {
-int zelvora(Session&) { return kExitOk; }
+
+namespace {
+
+// Every table, echo file and output goes into the current folder; when it
+// cannot be written the run would do nothing useful, so it stops at once.
+bool folder_is_writable() {
+  if (access(".", W_OK | X_OK) == 0) return true;
+  const int error = errno;
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  std::cerr << "zelvora: cannot write in the folder " << (folder.empty() ? "." : folder) << ": "
+            << os_error_text(error) << "\n";
+  return false;
+}
+
+// The files the run erases or replaces. Reading an input from one of them
+// would destroy it, so the run refuses such a name before touching anything.
+constexpr const char* kOwnFiles[] = {kTempText, kKmlCopy, kKmlFile, kServiceFile, kNetworkOut};
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool input_is_own_file(const std::string& input) {
+  if (input.empty()) return false;
+  for (const char* own : kOwnFiles) {
+    if (input == own || same_file(input, own)) {
+      std::cerr << "zelvora: " << input << " is one of this program's own output or work files ("
+                << kTempText << ", " << kKmlCopy << ", " << kKmlFile << ", " << kServiceFile << ", " << kNetworkOut
+                << ") and would be overwritten. Rename the file and run again.\n";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int zelvora(Session& session) {
+  if (!folder_is_writable()) return kExitRefused;
+  if (!make_work_tables(session)) {
+    session.close_all();
+    return kExitRefused;
+  }
+
+  RunVars vars;
+  page_and_form(session, vars);
+  if (input_is_own_file(vars.vpajek) || input_is_own_file(vars.vname)) {
+    session.close_all();
+    return kExitRefused;
+  }
+
+  load_inputs(session, vars);
+  parse_network(session);
+  pair_labels(session);
+
+  write_map_document(session, vars);
+  copy_echo_file(kKmlCopy, CtrlZ::Remove);
+  erase_file(kKmlFile);
+  rename_file(kKmlCopy, kKmlFile);
+  session.close_all();
+
+  write_map_service(session);
+  copy_echo_file(kServiceFile, CtrlZ::ToCrLf);
+
+  write_network(session);
+
+  session.close_all();
+  session.echo_off();
+  session.console().flush();
+  return kExitOk;
+}
+
 }  // namespace zelvora

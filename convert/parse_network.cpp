@@ -1,0 +1,105 @@
+// Parsing the network file: the vertex block into `words`, the arc/edge lines
+// after it into `vertices`, and the head of `lines` marked deleted.
+#include "convert/phases.h"
+#include "platform/session.h"
+#include "platform/text.h"
+
+namespace zelvora {
+
+ArcLine split_arc_line(std::string_view line) {
+  ArcLine a;
+  a.vline = ltrim(rtrim(line));
+  const long b1 = pos_first(a.vline, " ");
+  a.vfirst = substr(a.vline, 1, b1 - 1);
+  std::string rest = ltrim(substr_from(a.vline, b1 + 1));
+  const long b2 = pos_first(rest, " ");
+  a.vthird = alltrim(substr_from(rest, b2 + 1));
+  a.vsecond = rtrim(substr(rest, 1, b2));
+  a.nfirst = to_number(a.vfirst);
+  a.nsecond = to_number(a.vsecond);
+  a.nthird = to_number(a.vthird);
+  return a;
+}
+
+namespace {
+
+constexpr std::string_view kQuote = "\"";
+constexpr std::string_view kSizeMark = "_FACT";
+
+// The size factor of a vertex line: the number after the last "_FACT" (any
+// letter case), up to the next blank. `found` tells whether the line has one.
+double size_factor(const std::string& vline, bool& found) {
+  const std::string up = upper(vline);
+  found = contains(up, kSizeMark);
+  if (!found) return 0;
+  const long p = pos_last(up, kSizeMark);
+  std::string factor = ltrim(substr_from(vline, p + static_cast<long>(kSizeMark.size())));
+  if (contains(factor, " ")) factor = substr(factor, 1, pos_first(factor, " ") - 1);
+  return to_number(factor);
+}
+
+bool begins_with_star(const std::string& line) { return !line.empty() && line[0] == '*'; }
+
+// A line after the vertex block is taken as an arc or edge when its first
+// non-blank byte is above the blank: empty, all-blank and tab-led lines are not.
+bool is_arc_line(const std::string& line) {
+  const std::string t = ltrim(line);
+  return !t.empty() && static_cast<unsigned char>(t[0]) > static_cast<unsigned char>(kBlank);
+}
+
+}  // namespace
+
+void parse_network(Session& session) {
+  session.select(1);
+  Table& lines = session.table();
+  Table& words = session.area(2);
+  Table& vertices = session.area(4);
+
+  lines.locate([&] { return contains(lines.text("line"), "*Vertices"); });
+  lines.skip();
+
+  // The size carries from one vertex line to the next until a line names one.
+  double vsize = 0;
+  while (!lines.eof() && !begins_with_star(lines.text("line"))) {
+    const std::string vline = rtrim(lines.text("line"));
+    const long q = pos_first(vline, kQuote);
+    const std::string vnr = alltrim(substr(vline, 1, q - 1));
+    std::string vword = q ? substr_from(vline, q + 1) : vline;
+    bool has_size = false;
+    const double size = size_factor(vline, has_size);
+    if (has_size) vsize = size;
+    const long q2 = pos_first(vword, kQuote);
+    vword = q2 ? substr(vword, 1, q2 - 1) : std::string();
+
+    session.select(2);
+    words.append_blank();
+    words.assign("word", vword);
+    words.assign("line", vline);
+    words.assign("varname", "v" + vnr);
+    words.assign("size", vsize);
+    session.select(1);
+    lines.skip();
+  }
+
+  const long vrecno = lines.recno();
+  lines.skip();
+
+  while (!lines.eof()) {
+    const std::string line = lines.text("line");
+    if (is_arc_line(line)) {
+      const ArcLine arc = split_arc_line(line);
+      session.select(4);
+      vertices.append_blank();
+      vertices.assign("begin", arc.nfirst);
+      vertices.assign("end", arc.nsecond);
+      vertices.assign("weight", arc.nthird);
+      session.select(1);
+    }
+    lines.skip();
+  }
+
+  lines.go_top();
+  lines.for_each([&] { return lines.recno() <= vrecno; }, [&] { lines.mark_deleted(); });
+}
+
+}  // namespace zelvora

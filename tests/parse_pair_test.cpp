@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "convert/phases.h"
+#include "platform/session.h"
+#include "platform/text.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::AnsweringDialogue;
+using testing::ScratchFolder;
+using testing::ScriptedConsole;
+using testing::write_file;
+
+struct WordRow {
+  std::string word, varname;
+  double size;
+  std::string line;
+};
+struct ArcRow {
+  double begin, end, weight;
+  bool operator==(const ArcRow&) const = default;
+};
+struct GeoRow {
+  double latit, longit;
+  std::string word, varname;
+  double size;
+};
+
+// Runs the phases from loading up to `through` on a network and a coordinates
+// text, then reads the tables back from their files.
+class ParsePair : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  ScriptedConsole console;
+  AnsweringDialogue dialogue;
+  std::vector<WordRow> words;
+  std::vector<ArcRow> arcs;
+  std::vector<GeoRow> geo;
+  std::vector<bool> deleted;  // of `lines`, in record order
+
+  void run(const std::string& network, const std::string& coordinates, bool pair = true) {
+    write_file("in.net", network);
+    write_file("in.txt", coordinates);
+    {
+      Session s(console, dialogue);
+      ASSERT_TRUE(make_work_tables(s));
+      RunVars vars;
+      vars.vpajek = "in.net";
+      vars.vname = "in.txt";
+      load_inputs(s, vars);
+      parse_network(s);
+      if (pair) pair_labels(s);
+      s.close_all();
+    }
+    Session s(console, dialogue);
+    ASSERT_TRUE(s.open_table("words"));
+    for (Table& t = s.table(); !t.eof(); t.skip())
+      words.push_back({rtrim(t.text("word")), rtrim(t.text("varname")), t.number("size"), rtrim(t.text("line"))});
+    ASSERT_TRUE(s.open_table("vertices"));
+    for (Table& t = s.table(); !t.eof(); t.skip()) arcs.push_back({t.number("begin"), t.number("end"), t.number("weight")});
+    ASSERT_TRUE(s.open_table("geo"));
+    for (Table& t = s.table(); !t.eof(); t.skip())
+      geo.push_back({t.number("latit"), t.number("longit"), t.text("word"), t.text("varname"), t.number("size")});
+    ASSERT_TRUE(s.open_table("lines"));
+    for (Table& t = s.table(); !t.eof(); t.skip()) deleted.push_back(t.deleted());
+  }
+};
+
+TEST_F(ParsePair, WorkedExampleOfNineLines) {
+  run("*Vertices 3\r\n"
+      "1 \"Amsterdam\" 0.1 0.2 0.5 x_fact 2 y_fact 2.5\r\n"
+      "2 \"Berlin\"\r\n"
+      "3 \"Paris\" ic Red x_fact 1.25\r\n"
+      "*Arcs\r\n"
+      "1 2 3\r\n"
+      "2 3\r\n"
+      "*Edges\r\n"
+      "1 3 1.5\r\n",
+      "");
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0].word, "Amsterdam");
+  EXPECT_EQ(words[0].varname, "v1");
+  EXPECT_EQ(words[0].size, 2.5);
+  EXPECT_EQ(words[0].line, "1 \"Amsterdam\" 0.1 0.2 0.5 x_fact 2 y_fact 2.5");
+  EXPECT_EQ(words[1].word, "Berlin");
+  EXPECT_EQ(words[1].size, 2.5);
+  EXPECT_EQ(words[2].word, "Paris");
+  EXPECT_EQ(words[2].varname, "v3");
+  EXPECT_EQ(words[2].size, 1.25);
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {2, 0, 3}, {0, 0, 0}, {1, 3, 2}}));
+  EXPECT_EQ(deleted, (std::vector<bool>{true, true, true, true, true, false, false, false, false}));
+}
+
+TEST(SplitArcLine, TokensAndNumbers) {
+  struct Case {
+    const char* label;
+    const char* line;
+    const char* first;
+    const char* second;
+    const char* third;
+    double n1, n2, n3;
+  };
+  const Case cases[] = {
+      {"three tokens", "1 2 3", "1", "2", "3", 1, 2, 3},
+      {"two tokens", "1 2", "1", "", "2", 1, 0, 2},
+      {"one token", "7", "", "", "7", 0, 0, 7},
+      {"four tokens", "1 2 3 4", "1", "2", "3 4", 1, 2, 3},
+      {"fraction", "1 2 2.5", "1", "2", "2.5", 1, 2, 2.5},
+      {"runs of blanks", "  1   2    3  ", "1", "2", "3", 1, 2, 3},
+      {"tabs are not separators", "1\t2\t3", "", "", "1\t2\t3", 0, 0, 1},
+      {"section line", "*Edges", "", "", "*Edges", 0, 0, 0},
+      {"empty", "", "", "", "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ArcLine a = split_arc_line(c.line);
+    EXPECT_EQ(a.vfirst, c.first);
+    EXPECT_EQ(a.vsecond, c.second);
+    EXPECT_EQ(a.vthird, c.third);
+    EXPECT_EQ(a.nfirst, c.n1);
+    EXPECT_EQ(a.nsecond, c.n2);
+    EXPECT_EQ(a.nthird, c.n3);
+  }
+}
+
+TEST_F(ParsePair, StoredNumbersRoundHalfAwayFromZero) {
+  run("*Vertices 0\n*Arcs\n1 2 2.5\n1 2 -2.5\n1 2 -0.5\n1.5 2.5 3.5\n", "");
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {1, 2, -3}, {1, 2, -1}, {2, 3, 4}}));
+}
+
+TEST_F(ParsePair, VertexBlockFoundAnywhereAndOnlyInItsOwnCase) {
+  run("% a comment\nnetwork \"*Vertices 1\"\n1 \"A\"\n*Arcs\n1 1 1\n", "");
+  EXPECT_EQ(words.size(), 1u);
+  EXPECT_EQ(deleted, (std::vector<bool>{true, true, true, true, false}));
+
+  words.clear(), arcs.clear(), geo.clear(), deleted.clear();
+  run("*vertices 1\n1 \"A\"\n*Arcs\n1 1 1\n", "");
+  EXPECT_TRUE(words.empty());
+  EXPECT_TRUE(arcs.empty());
+  EXPECT_EQ(deleted, (std::vector<bool>{true, true, true, true}));
+}
+
+TEST_F(ParsePair, BlockWithoutASectionAfterItRunsToTheEnd) {
+  run("*Vertices 2\n1 \"A\"\n2 \"B\"\n", "");
+  EXPECT_EQ(words.size(), 2u);
+  EXPECT_TRUE(arcs.empty());
+  EXPECT_EQ(deleted, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(ParsePair, VertexLinesOfEveryShape) {
+  run("*Vertices 8\n"
+      "1 \"A\" x_fact 3\n"
+      "\n"                                  // blank line: a record with the size in force
+      "% comment\n"                         // no quote at all
+      "4 \"only one quote\n"                // one quote: no label
+      "5 \"E\" x_fact 1 Y_FACT 4\n"         // the last size wins, any case
+      "6 \"F\" x_FaCt\n"                    // at the end of the line: 0
+      "7 \"G\" x_fact\t9 word\n"            // a tab ends the number
+      "8 \"H\" x_fact7 y_fact abc\n"        // followed by a word: 0
+      " *not a section\n"
+      "*Arcs\n",
+      "");
+  struct Expect {
+    const char* word;
+    const char* varname;
+    double size;
+  };
+  const Expect expect[] = {{"A", "v1", 3}, {"", "v", 3},  {"", "v", 3},  {"", "v4", 3},
+                           {"E", "v5", 4}, {"F", "v6", 0}, {"G", "v7", 9}, {"H", "v8", 0},
+                           {"", "v", 0}};
+  ASSERT_EQ(words.size(), std::size(expect));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(words[i].word, expect[i].word);
+    EXPECT_EQ(words[i].varname, expect[i].varname);
+    EXPECT_EQ(words[i].size, expect[i].size);
+  }
+}
+
+TEST_F(ParsePair, ArcPartTakesOnlyLinesThatBeginWithAPrintableByte) {
+  run("*Vertices 0\n*Arcs\n\n   \n\t1 2 3\n 4 5 6\n*Edges\n", "");
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{4, 5, 6}, {0, 0, 0}}));
+}
+
+TEST_F(ParsePair, OverflowingNumbersAreReportedAndLeftBlank) {
+  run("*Vertices 1\n1 \"A\" x_fact 1000000\n*Arcs\n1 2 1e16\n", "");
+  ASSERT_EQ(dialogue.reports.size(), 2u);
+  EXPECT_EQ(dialogue.reports[0].code, 205);
+  EXPECT_EQ(dialogue.reports[0].message(),
+            "numeric field overflow in assign;1000000.0000000 = 1000000.00000 > N12.5 field");
+  EXPECT_EQ(dialogue.reports[1].message(),
+            "numeric field overflow in assign;10000000000000000.00 = 10000000000000000 > N16.0 field");
+  EXPECT_EQ(words[0].size, 0);
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 0}}));
+}
+
+const char* kThreeVertices = "*Vertices 3\n1 \"A\" x_fact 1\n2 \"B\" x_fact 2.5\n3 \"C\" x_fact 3\n*Arcs\n";
+
+TEST_F(ParsePair, PairingByPosition) {
+  struct Case {
+    const char* label;
+    const char* coordinates;
+    std::vector<std::string> labels;  // of geo, in order
+  };
+  const Case cases[] = {
+      {"as many rows", "h\n1,1,x\n2,2,y\n3,3,z\n", {"A", "B", "C"}},
+      {"more rows", "h\n1,1\n2,2\n3,3\n4,4\n5,5\n", {"A", "B", "C", "", ""}},
+      {"fewer rows", "h\n1,1\n2,2\n", {"A", "B"}},
+      {"no rows", "h\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    words.clear(), arcs.clear(), geo.clear(), deleted.clear();
+    run(kThreeVertices, c.coordinates);
+    ASSERT_EQ(geo.size(), c.labels.size());
+    for (std::size_t i = 0; i < geo.size(); ++i) {
+      EXPECT_EQ(geo[i].latit, static_cast<double>(i + 1));
+      EXPECT_EQ(rtrim(geo[i].word), c.labels[i]);
+      EXPECT_EQ(geo[i].word.size(), 50u);
+      EXPECT_EQ(geo[i].varname.size(), 70u);
+      if (i < 3) {
+        EXPECT_EQ(geo[i].varname, "v" + std::to_string(i + 1) + std::string(68, ' '));
+        EXPECT_EQ(geo[i].size, i == 1 ? 2.5 : static_cast<double>(i + 1));
+      } else {
+        EXPECT_EQ(geo[i].varname, std::string(70, ' '));
+        EXPECT_EQ(geo[i].size, 0);
+      }
+    }
+  }
+}
+
+TEST_F(ParsePair, LongLabelIsReportedOnceAndCutTo50) {
+  const std::string label(60, 'L');
+  run("*Vertices 1\n1 \"" + label + "\"\n", "h\n1,2\n");
+  ASSERT_EQ(dialogue.reports.size(), 1u);
+  EXPECT_EQ(dialogue.reports[0].message(),
+            "Character field overflow, loosing data;'LLLLLLLLLLLLLLLLLLLL...' trimmed lenght=60 > C50.0 field");
+  EXPECT_EQ(geo[0].word, std::string(50, 'L'));
+}
+
+}  // namespace
+}  // namespace zelvora
