@@ -13,9 +13,19 @@
 // StdConsole decides once, in its constructor, whether standard input and
 // standard output are terminals. On a terminal it reads keys in raw mode and
 // writes xterm escape sequences; otherwise keys are the bytes of standard input
-// and the screen is plain text without control sequences.
+// and the screen is plain text without control sequences: clear() writes
+// nothing, a later row starts a new line, a later column is reached with
+// blanks, and text that would land on what was already written is left out
+// (the form's edits), since a stream cannot go back.
+//
+// On a terminal the input side is in raw mode from the first read_key() until
+// restore(); output processing stays on. The terminal modes are also put back
+// when the process ends on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE or a crash
+// signal, which then takes its default action; Ctrl+Z suspends with the modes
+// put back and raw mode returns on resuming.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +76,9 @@ class Console {
   }
 };
 
+// Only one StdConsole may exist at a time: it installs the signal handlers
+// that put the terminal back when the process is interrupted or crashes, and
+// removes them again in its destructor.
 class StdConsole : public Console {
  public:
   StdConsole();
@@ -86,11 +99,23 @@ class StdConsole : public Console {
  private:
   bool in_tty_ = false;
   bool out_tty_ = false;
+  int rows_ = 24;  // screen height on a terminal; the last row scrolls
   int row_ = 0;
   int col_ = 0;
   std::string out_;  // pending output
+  // Plain output is a stream that cannot go back: where it stands, in screen
+  // coordinates, and whether its current line holds any text yet.
+  int stream_row_ = 0;
+  int stream_col_ = 0;
+  bool stream_line_used_ = false;
   bool input_ended_ = false;
+  std::string in_;  // bytes read but not yet decoded
+  std::size_t in_pos_ = 0;
   int read_byte(int wait_ms);  // -1 at end of input, -2 when the wait ran out
+  void unread_byte();          // the last byte read is read again
+  std::optional<Key> read_sequence(int introducer);  // none for keys not known
+  void write_out(std::string_view bytes);
+  void plain_write(std::string_view text);
 };
 
 }  // namespace zelvora

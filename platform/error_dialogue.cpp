@@ -1,5 +1,40 @@
-// Placeholder: replaced by the real dialogue.
 #include "platform/error_dialogue.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+
 namespace zelvora {
-Choice ConsoleDialogue::choose(const RuntimeError&) { return Choice::Abort; }
+
+namespace {
+
+void to_error_stream(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+Choice ConsoleDialogue::choose(const RuntimeError& error) {
+  // The screen and the error stream are often the same terminal: what the
+  // console holds goes out first, and the question starts on a line of its own.
+  if (console_.col() != 0) console_.new_line();
+  console_.flush();
+  to_error_stream("Run-time error " + std::to_string(error.code) + ": " + error.message() +
+                  "\nA)bort or I)gnore? ");
+  for (;;) {
+    const Key key = console_.read_key();
+    if (key.kind == KeyKind::EndOfInput || (key.kind == KeyKind::Char && (key.ch == 'a' || key.ch == 'A'))) {
+      to_error_stream("Abort\n");
+      return Choice::Abort;
+    }
+    if (key.kind == KeyKind::Char && (key.ch == 'i' || key.ch == 'I')) {
+      to_error_stream("Ignore\n");
+      return Choice::Ignore;
+    }
+    // Any other key leaves the question standing.
+  }
+}
+
 }  // namespace zelvora

@@ -9,7 +9,11 @@
 //    between fields; Page Up/Page Down and Enter in the last field end the
 //    form; Esc ends it after restoring the current field. Left, Right, Home,
 //    End, Backspace and Delete edit within a field. The end of the input ends
-//    the form as Page Down does.
+//    the form as Page Down does (whatever the validation condition says, as
+//    no later key could satisfy it). Inserting into a field whose last
+//    position holds a character is refused, so nothing typed is pushed out.
+//  - Esc restores the current field's variable and text to what they were
+//    when the cursor entered it; fields left earlier keep their text.
 //  - When the cursor leaves a changed field by any key but Esc, the whole text
 //    of the field is assigned through its access operation; the move happens
 //    only when the validation condition yields true.

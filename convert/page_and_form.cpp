@@ -1,0 +1,92 @@
+// The explanation page and the input form: the run's whole dialogue with the
+// user. The page tells what the program reads and writes; the form asks for
+// the network file, the coordinates file and whether arc and edge values
+// become line widths on the map.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/phases.h"
+#include "platform/input_form.h"
+#include "platform/session.h"
+#include "platform/text.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr int kNameWidth = 12;
+
+// Rows 1 to 17 of the screen, each printed as one line.
+constexpr const char* kPage[] = {
+    "This program reads an output file of https://www.gpsvisualizer.com/geocoder/, ",
+    "both in the Yahoo and Google formats, and produces a file citycoll.kml which ",
+    "can be overlayed on Google Maps. The file \"inp_gps.txt\" can be used as input ",
+    "to the GPS Visualizer at https://www.gpsvisualizer.com/map_input?form=data.",
+    "See for further instruction at https://example.org/zazuz",
+    "",
+    "The file should be named using the DOS convention of not more than eight ",
+    "characters, dot, \"txt\". The file must be based on geo-coding the labels of ",
+    "the Pajek .net file. (One can prepare this file by reading the Pajek file ",
+    "into Excel and feeding the column with the labels into a geo-encoder.) ",
+    "As default the Pajek \".net\"-format is assumed. The labels should be used ",
+    "for the encoding so that the match is one-to-one.",
+    "",
+    "The two input files have to be saved in the same folder as this program.",
+    "Output files are: citycoll.kml, inp_gps.txt and pajek.net.",
+    "",
+    "zelvora, by the zelvora developers, 2026",
+};
+
+// The access operation of a field: reads the variable, or assigns it.
+std::function<std::string(std::optional<std::string>)> access_to(std::string& variable) {
+  return [&variable](std::optional<std::string> value) {
+    if (value) variable = std::move(*value);
+    return variable;
+  };
+}
+
+bool always_valid() { return true; }
+
+}  // namespace
+
+void page_and_form(Session& session, RunVars& vars) {
+  Console& console = session.console();
+  vars.vname = blanks(kNameWidth);
+  vars.vpajek = blanks(kNameWidth);
+  vars.vyes = "N";
+
+  console.clear();
+  console.move_to(0, 0);
+  for (const char* line : kPage) session.print(line);
+
+  struct Question {
+    int row;
+    const char* prompt;
+    const char* name;
+    std::string& variable;
+  };
+  const Question questions[] = {
+      {21, "Provide the name of the Pajek .net file (e.g., geo.net)      ", "vpajek", vars.vpajek},
+      {22, "Provide the name of the file with coordinates (e.g, geo.txt) ", "vname", vars.vname},
+      {23, "Do you wish the arcs and/or edges to be values? (Y/N)        ", "vyes", vars.vyes},
+  };
+  std::vector<FormField> getlist;
+  for (const Question& q : questions) {
+    console.move_to(q.row, 1);
+    console.write(q.prompt);
+    getlist.push_back(make_field(console.row(), console.col() + 1, q.name, access_to(q.variable), always_valid));
+    show_field(console, getlist.back());
+  }
+
+  read_form(console, getlist);
+  getlist.clear();
+
+  vars.vname = alltrim(vars.vname);
+  vars.vpajek = alltrim(vars.vpajek);
+  console.clear();
+  console.move_to(0, 0);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/phases.h"
+#include "platform/session.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::AnsweringDialogue;
+using testing::ScriptedConsole;
+
+// One step of a key script: typed text, or a single special key.
+struct Step {
+  Step(const char* text) : text(text) {}  // NOLINT: scripts read best without wrappers
+  Step(KeyKind kind) : kind(kind) {}      // NOLINT
+  std::string text;
+  KeyKind kind = KeyKind::Char;
+};
+
+std::vector<Key> script(const std::vector<Step>& steps) {
+  std::vector<Key> keys;
+  for (const Step& step : steps) {
+    if (step.kind != KeyKind::Char) {
+      keys.push_back(Key{step.kind, 0});
+      continue;
+    }
+    for (Key k : testing::typed(step.text)) keys.push_back(k);
+  }
+  return keys;
+}
+
+// A scripted console that also keeps the screen as it was when the form asked
+// for its last key: the phase clears the screen before it returns.
+class WatchedConsole : public ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  Key read_key() override {
+    seen.clear();
+    for (int r = 0; r < 24; ++r) seen.push_back(screen_row(r));
+    return ScriptedConsole::read_key();
+  }
+  std::vector<std::string> seen;
+};
+
+struct FormCase {
+  const char* label;
+  std::vector<Step> keys;
+  const char* vpajek;
+  const char* vname;
+  const char* vyes;
+  const char* unread = "";  // typed characters the form must leave unread
+};
+
+TEST(PageAndForm, KeyScriptsSetTheThreeVariables) {
+  using K = KeyKind;
+  const FormCase cases[] = {
+      {"Enter three times", {K::Enter, K::Enter, K::Enter}, "", "", "N"},
+      {"Esc at once", {K::Esc}, "", "", "N"},
+      {"a name, then Enter", {"geo.net", K::Enter}, "geo.net", "", "N"},
+      {"blanks before the name are removed", {"  geo.net", K::Enter, K::Enter, K::Enter}, "geo.net", "", "N"},
+      {"a blank inside a name stays", {"my net.net", K::Enter, " geo file.t", K::Enter, K::Enter},
+       "my net.net", "geo file.t", "N"},
+      {"a 12-character name moves on by itself", {"citycoll.txt", "geo.txt", K::Enter, "Y"},
+       "citycoll.txt", "geo.txt", "Y"},
+      {"a 15-character name spills into the answer", {K::Enter, "coordinates.txt"}, "", "coordinates.", "t",
+       "xt"},
+      {"one character ends the form", {K::Enter, K::Enter, "y", "zz"}, "", "", "y", "zz"},
+      {"any character is an answer", {K::Enter, K::Enter, "7"}, "", "", "7"},
+      {"Esc after typing in the second field", {"geo.net", K::Enter, "geo.txt", K::Esc}, "geo.net", "", "N"},
+      {"Esc restores the value the field had when entered", {"geo.net", K::Enter, K::Up, "xyz", K::Esc},
+       "geo.net", "", "N"},
+      {"Page Down after the first name", {"geo.net", K::PageDown}, "geo.net", "", "N"},
+      {"Page Up ends the form too", {"a", K::Tab, "b", K::PageUp}, "a", "b", "N"},
+      {"the end of the input ends the form", {"geo.net"}, "geo.net", "", "N"},
+      {"Up in the first field stays there", {K::Up, "geo.net", K::Enter, K::Enter, K::Enter}, "geo.net", "",
+       "N"},
+      {"Down in the last field stays there", {K::Down, K::Down, K::Down, K::Down, "y"}, "", "", "y"},
+      {"Tab and Shift+Tab move between fields", {K::Tab, "geo.txt", K::ShiftTab, "geo.net", K::Tab, K::Tab, "y"},
+       "geo.net", "geo.txt", "y"},
+      {"Insert mode inserts", {"geo.net", K::Home, K::Insert, "my", K::Enter, K::Enter, K::Enter}, "mygeo.net",
+       "", "N"},
+      {"Insert into a full field is refused", {"citycoll.txt", K::Up, K::Insert, "x", K::Enter, K::Enter, K::Enter},
+       "citycoll.txt", "", "N"},
+      {"Backspace and Left edit the name", {"geo.nxtt", K::Backspace, K::Left, K::Left, "e", K::Enter},
+       "geo.net", "", "N"},
+      {"Delete, Home and End", {"xgeo.ne", K::Home, K::Delete, K::End, "t", K::Enter}, "geo.net", "", "N"},
+      {"Right stops at the last position", {"ab", K::Home, K::Right, K::Right, K::Right, K::Right, K::Right,
+                                            K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right,
+                                            "Z", "x"},
+       "ab         Z", "x", "N"},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedConsole console(script(c.keys));
+    AnsweringDialogue dialogue;
+    Session session(console, dialogue);
+    RunVars vars;
+    page_and_form(session, vars);
+    EXPECT_EQ(vars.vpajek, c.vpajek);
+    EXPECT_EQ(vars.vname, c.vname);
+    EXPECT_EQ(vars.vyes, c.vyes);
+    std::string unread;
+    for (Key k = console.read_key(); k.kind == KeyKind::Char; k = console.read_key()) unread += k.ch;
+    EXPECT_EQ(unread, c.unread);
+    EXPECT_TRUE(dialogue.reports.empty());
+  }
+}
+
+TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
+  WatchedConsole console(script({"citycoll.txt", "geo.txt"}));
+  AnsweringDialogue dialogue;
+  Session session(console, dialogue);
+  RunVars vars;
+  page_and_form(session, vars);
+
+  // Each line as printed, trailing blank included, with its length.
+  const struct {
+    const char* text;
+    std::size_t length;
+  } page[] = {
+      {"This program reads an output file of https://www.gpsvisualizer.com/geocoder/, ", 39 + 39},
+      {"both in the Yahoo and Google formats, and produces a file citycoll.kml which ", 77},
+      {"can be overlayed on Google Maps. The file \"inp_gps.txt\" can be used as input ", 77},
+      {"to the GPS Visualizer at https://www.gpsvisualizer.com/map_input?form=data.", 26 + 49},
+      {"See for further instruction at https://example.org/zazuz", 31 + 25},
+      {"", 0},
+      {"The file should be named using the DOS convention of not more than eight ", 73},
+      {"characters, dot, \"txt\". The file must be based on geo-coding the labels of ", 75},
+      {"the Pajek .net file. (One can prepare this file by reading the Pajek file ", 74},
+      {"into Excel and feeding the column with the labels into a geo-encoder.) ", 71},
+      {"As default the Pajek \".net\"-format is assumed. The labels should be used ", 73},
+      {"for the encoding so that the match is one-to-one.", 49},
+      {"", 0},
+      {"The two input files have to be saved in the same folder as this program.", 72},
+      {"Output files are: citycoll.kml, inp_gps.txt and pajek.net.", 58},
+      {"", 0},
+      {"zelvora, by the zelvora developers, 2026", 40},
+  };
+  std::string printed = "<clear>";
+  for (const auto& line : page) {
+    EXPECT_EQ(std::string(line.text).size(), line.length) << line.text;
+    printed += "\n" + std::string(line.text);
+  }
+  EXPECT_EQ(console.transcript.substr(0, printed.size()), printed);
+
+  ASSERT_EQ(console.seen.size(), 24u);
+  EXPECT_EQ(console.seen[0], "");
+  for (int row = 1; row <= 17; ++row) {
+    std::string text = page[row - 1].text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], text) << "row " << row;
+  }
+  for (int row = 18; row <= 20; ++row) EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], "") << "row " << row;
+
+  // Prompts from column 1, 61 characters; the fields from column 63.
+  const std::string prompts[] = {
+      "Provide the name of the Pajek .net file (e.g., geo.net)      ",
+      "Provide the name of the file with coordinates (e.g, geo.txt) ",
+      "Do you wish the arcs and/or edges to be values? (Y/N)        ",
+  };
+  const std::string fields[] = {"citycoll.txt", "geo.txt", "N"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(prompts[i]);
+    EXPECT_EQ(prompts[i].size(), 61u);
+    EXPECT_EQ(console.seen[static_cast<std::size_t>(21 + i)], " " + prompts[i] + " " + fields[i]);
+  }
+  EXPECT_EQ(console.seen[21].size(), 75u);  // the 12-character field ends at column 74
+
+  // The phase leaves a blank screen with the cursor at the top left.
+  EXPECT_EQ(console.screen_row(1), "");
+  EXPECT_EQ(console.row(), 0);
+  EXPECT_EQ(console.col(), 0);
+  EXPECT_EQ(vars.vpajek, "citycoll.txt");
+  EXPECT_EQ(vars.vname, "geo.txt");
+}
+
+}  // namespace
+}  // namespace zelvora

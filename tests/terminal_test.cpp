@@ -1,0 +1,536 @@
+// The real console: keys decoded from standard input, plain and terminal
+// output, the error dialogue, and the program itself on a pseudo-terminal and
+// on pipes, with the terminal modes put back however it ends.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/error_dialogue.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::exists;
+using testing::read_file;
+using testing::run_zelvora;
+using testing::ScratchFolder;
+using testing::ScriptedConsole;
+using testing::source_path;
+using testing::write_file;
+using Clock = std::chrono::steady_clock;
+
+std::string key_text(const Key& key) {
+  switch (key.kind) {
+    case KeyKind::Char: return std::string("'") + key.ch + "'";
+    case KeyKind::Enter: return "Enter";
+    case KeyKind::Tab: return "Tab";
+    case KeyKind::ShiftTab: return "ShiftTab";
+    case KeyKind::Up: return "Up";
+    case KeyKind::Down: return "Down";
+    case KeyKind::Left: return "Left";
+    case KeyKind::Right: return "Right";
+    case KeyKind::Home: return "Home";
+    case KeyKind::End: return "End";
+    case KeyKind::PageUp: return "PageUp";
+    case KeyKind::PageDown: return "PageDown";
+    case KeyKind::Insert: return "Insert";
+    case KeyKind::Delete: return "Delete";
+    case KeyKind::Backspace: return "Backspace";
+    case KeyKind::Esc: return "Esc";
+    case KeyKind::EndOfInput: return "EndOfInput";
+  }
+  return "?";
+}
+
+// Points one of the process's standard descriptors elsewhere for the life of
+// the object. Test assertions belong after it is gone.
+class Redirect {
+ public:
+  Redirect(int fd, int to) : fd_(fd), saved_(dup(fd)) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(to, fd_);
+  }
+  ~Redirect() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_, fd_);
+    close(saved_);
+  }
+  Redirect(const Redirect&) = delete;
+  Redirect& operator=(const Redirect&) = delete;
+
+ private:
+  int fd_;
+  int saved_;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Keys read by a console whose standard input is a pipe holding `bytes`.
+std::string keys_from_pipe(const std::string& bytes) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  if (::write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return "short write";
+  close(fds[1]);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  std::string keys;
+  {
+    Redirect in(STDIN_FILENO, fds[0]);
+    Redirect out(STDOUT_FILENO, null_fd);
+    StdConsole console;
+    for (int n = 0; n < 64; ++n) {
+      const Key key = console.read_key();
+      if (!keys.empty()) keys += " ";
+      keys += key_text(key);
+      if (key.kind == KeyKind::EndOfInput) break;
+    }
+    keys += " " + key_text(console.read_key());  // the end stays the end
+  }
+  close(fds[0]);
+  close(null_fd);
+  return keys;
+}
+
+TEST(ConsoleKeys, BytesFromAPipeBecomeKeys) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* keys;
+  } cases[] = {
+      {"printable characters", "a Z~", "'a' ' ' 'Z' '~'"},
+      {"bytes above 127 are characters", "\xc3\xa9", "'\xc3' '\xa9'"},
+      {"CR, LF and CR LF are one Enter each", "a\rb\nc\r\nd", "'a' Enter 'b' Enter 'c' Enter 'd'"},
+      {"LF CR is two", "\n\r", "Enter Enter"},
+      {"CR at the end", "\r", "Enter"},
+      {"tab", "\t", "Tab"},
+      {"DEL and ^H are Backspace", "\x7f\x08", "Backspace Backspace"},
+      {"arrows, CSI form", "\x1b[A\x1b[B\x1b[C\x1b[D", "Up Down Right Left"},
+      {"arrows, SS3 form", "\x1bOA\x1bOB\x1bOC\x1bOD", "Up Down Right Left"},
+      {"Shift+Tab", "\x1b[Z", "ShiftTab"},
+      {"Home and End forms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+       "Home End Home End Home End Home End"},
+      {"Page Up, Page Down, Insert, Delete", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", "PageUp PageDown Insert Delete"},
+      {"arrow with a modifier", "\x1b[1;5A", "Up"},
+      {"Esc before another character", "\x1bx", "Esc 'x'"},
+      {"two Esc", "\x1b\x1b", "Esc Esc"},
+      {"Esc at the end", "a\x1b", "'a' Esc"},
+      {"unknown sequence is passed over", "\x1b[15~x", "'x'"},
+      {"cut-off sequence", "\x1b[1;", ""},
+      {"other control bytes are passed over", std::string("\x01\x00z", 3), "'z'"},
+      {"nothing at all", "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = std::string(c.keys) + (*c.keys ? " " : "") + "EndOfInput EndOfInput";
+    EXPECT_EQ(keys_from_pipe(c.bytes), expected) << c.label;
+  }
+}
+
+TEST(ConsoleOutput, PlainTextWhenNotATerminal) {
+  ScratchFolder folder;
+  const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  int row = -1, col = -1;
+  {
+    Redirect in(STDIN_FILENO, null_fd);
+    Redirect out(STDOUT_FILENO, file);
+    StdConsole console;
+    console.clear();
+    console.move_to(0, 0);
+    console.print_line("page");
+    console.move_to(3, 1);
+    console.write("Prompt");
+    console.move_to(3, 9);
+    console.write("abc");
+    console.move_to(3, 9);
+    console.write("xyzdef");  // over what is out already: only the rest shows
+    console.move_to(2, 0);
+    console.write("gone");  // an earlier row
+    console.move_to(4, 1);
+    console.write("Second");
+    row = console.row();
+    col = console.col();
+    console.clear();
+    console.move_to(0, 0);
+    console.print_line("after");
+    console.restore();
+  }
+  close(file);
+  close(null_fd);
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(col, 7);
+  EXPECT_EQ(read_file("out.txt"), "\npage\n Prompt  abcdef\n Second\nafter\n");
+}
+
+// A pseudo-terminal as the standard input and output of this process.
+class OwnTerminal {
+ public:
+  OwnTerminal() {
+    winsize size{24, 80, 0, 0};
+    ok_ = openpty(&master_, &slave_, nullptr, nullptr, &size) == 0;
+  }
+  ~OwnTerminal() {
+    if (ok_) {
+      close(master_);
+      close(slave_);
+    }
+  }
+  OwnTerminal(const OwnTerminal&) = delete;
+  OwnTerminal& operator=(const OwnTerminal&) = delete;
+  bool ok() const { return ok_; }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  bool raw() const { return (modes().c_lflag & ICANON) == 0; }
+  std::string drain() const {
+    std::string bytes;
+    char buffer[4096];
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+ private:
+  bool ok_ = false;
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST(ConsoleTerminal, RawWhileReadingLoneEscByTimeAndModesPutBack) {
+  OwnTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  const termios before = terminal.modes();
+  std::vector<std::string> keys;
+  bool raw_after_first_key = false;
+  std::string screen;
+  {
+    Redirect in(STDIN_FILENO, terminal.slave());
+    Redirect out(STDOUT_FILENO, terminal.slave());
+    StdConsole console;
+    console.clear();
+    console.move_to(2, 3);
+    console.write("hi");
+    // The typist waits for raw mode, then types: a whole sequence at once, a
+    // lone Esc, and "[A" long after that Esc.
+    std::thread typist([&terminal] {
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (!terminal.raw() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const auto type = [&terminal](const char* bytes) {
+        if (::write(terminal.master(), bytes, std::strlen(bytes)) < 0) return;
+      };
+      type("\x1b[A");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      type("\x1b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      type("[A\r");
+    });
+    keys.push_back(key_text(console.read_key()));
+    raw_after_first_key = terminal.raw();
+    for (int n = 0; n < 4; ++n) keys.push_back(key_text(console.read_key()));
+    typist.join();
+    console.restore();
+    screen = terminal.drain();
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"Up", "Esc", "'['", "'A'", "Enter"}));
+  EXPECT_TRUE(raw_after_first_key);
+  EXPECT_TRUE(same_modes(terminal.modes(), before));
+  EXPECT_NE(screen.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(screen.find("\x1b[3;4Hhi"), std::string::npos);
+}
+
+TEST(ConsoleDialogue, ReadsTheAnswerAndWritesToStandardError) {
+  const RuntimeError error{kErrorFileOpen, "file open error", "file 'temp.txt'"};
+  const struct {
+    const char* label;
+    std::vector<Key> keys;
+    Choice choice;
+    const char* answer;
+  } cases[] = {
+      {"a aborts", testing::typed("a"), Choice::Abort, "Abort"},
+      {"A aborts", testing::typed("A"), Choice::Abort, "Abort"},
+      {"i ignores", testing::typed("i"), Choice::Ignore, "Ignore"},
+      {"I ignores", testing::typed("I"), Choice::Ignore, "Ignore"},
+      {"other keys are passed over", {Key{KeyKind::Enter, 0}, Key{KeyKind::Esc, 0}, Key{KeyKind::Char, 'x'},
+                                      Key{KeyKind::Char, 'i'}},
+       Choice::Ignore, "Ignore"},
+      {"the end of the input aborts", {}, Choice::Abort, "Abort"},
+  };
+  ScratchFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedConsole console(c.keys);
+    console.write("half a line");
+    const int file = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Choice choice = Choice::Ignore;
+    {
+      Redirect err(STDERR_FILENO, file);
+      choice = ConsoleDialogue(console).choose(error);
+    }
+    close(file);
+    EXPECT_EQ(choice, c.choice);
+    EXPECT_EQ(read_file("err.txt"),
+              std::string("Run-time error 101: file open error;file 'temp.txt'\nA)bort or I)gnore? ") + c.answer + "\n");
+    EXPECT_EQ(console.transcript, "half a line\n");  // the console's line ended first
+  }
+}
+
+// The program on a pseudo-terminal of its own, in the current folder. The
+// test keeps the terminal's slave side open, so its modes can be read before,
+// during and after the run.
+class PtyRun {
+ public:
+  PtyRun() {
+    winsize size{24, 80, 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(slave_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (login_tty(slave_) != 0) _exit(126);
+      execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  const termios& before() const { return before_; }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  // Everything the program wrote to its terminal so far.
+  std::string screen;
+
+  bool wait_for_text(const std::string& text, int seconds = 20) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (screen.find(text) == std::string::npos) {
+      if (Clock::now() > deadline) return false;
+      read_some(100);
+    }
+    return true;
+  }
+  bool wait_for_raw(int seconds = 10) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while ((modes().c_lflag & ICANON) != 0) {
+      if (Clock::now() > deadline) return false;
+      read_some(10);
+    }
+    return true;
+  }
+  void type(const std::string& bytes) {
+    if (::write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "cannot type";
+  }
+  // The wait status, or -1 when the program did not end in time.
+  int wait_for_end(int seconds = 120) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+      read_some(50);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        while (read_some(0)) {
+        }
+        return status;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  termios before_{};
+
+  bool read_some(int wait_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0) return false;
+    char buffer[65536];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    screen.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+};
+
+void copy_examples() {
+  write_file("cities.net", read_file(source_path("examples/cities.net")));
+  write_file("cities.txt", read_file(source_path("examples/cities.txt")));
+}
+
+TEST(Terminal, RunAnswersTheFormAndPutsTheModesBack) {
+  ScratchFolder folder;
+  copy_examples();
+  PtyRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
+  ASSERT_TRUE(run.wait_for_raw());
+  run.type("cities.nex\x7ft\r");           // DEL takes the x back
+  run.type("cities.txt\x1b[A\x1bOB\r");    // Up and Down again, then Enter
+  run.type("y");                           // the answer ends the form
+  const int status = run.wait_for_end();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(same_modes(run.modes(), run.before()));
+  const std::string& screen = run.screen;
+  EXPECT_NE(screen.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(screen.find("This program reads an output file of https://www.gpsvisualizer.com/geocoder/, "),
+            std::string::npos);
+  EXPECT_NE(screen.find("zelvora, by the zelvora developers, 2026"), std::string::npos);
+  EXPECT_NE(screen.find("\x1b[22;2HProvide the name of the Pajek .net file (e.g., geo.net)      "),
+            std::string::npos);
+  EXPECT_NE(screen.find("\x1b[24;2HDo you wish the arcs and/or edges to be values? (Y/N)        "),
+            std::string::npos);
+  EXPECT_NE(screen.find("\x1b[24;64HN"), std::string::npos);
+  EXPECT_NE(screen.find("cities.net"), std::string::npos);  // the typed name shows in its field
+  EXPECT_FALSE(read_file("citycoll.kml").empty());
+  EXPECT_FALSE(read_file("pajek.net").empty());
+}
+
+TEST(Terminal, EndingSignalsPutTheModesBack) {
+  const struct {
+    const char* label;
+    int sig;
+    const char* typed;  // keys that raise the signal, or none to send it
+  } cases[] = {
+      {"Ctrl+C typed", SIGINT, "\x03"},
+      {"SIGINT", SIGINT, nullptr},
+      {"SIGTERM", SIGTERM, nullptr},
+      {"SIGHUP", SIGHUP, nullptr},
+      {"crash", SIGSEGV, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    PtyRun run;
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
+    ASSERT_TRUE(run.wait_for_raw());
+    run.type("geo");
+    if (c.typed) {
+      run.type(c.typed);
+    } else {
+      kill(run.pid(), c.sig);
+    }
+    const int status = run.wait_for_end(20);
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    EXPECT_TRUE(same_modes(run.modes(), run.before()));
+    EXPECT_NE(run.screen.find("\x1b[0m"), std::string::npos);  // attributes reset on the way out
+  }
+}
+
+TEST(Terminal, AbortInTheErrorDialoguePutsTheModesBack) {
+  ScratchFolder folder;
+  PtyRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
+  ASSERT_TRUE(run.wait_for_raw());
+  run.type("nope.net\rnope.txt\r\r");
+  ASSERT_TRUE(run.wait_for_text("A)bort or I)gnore? ")) << run.screen;
+  EXPECT_NE(run.screen.find("Run-time error 101: file open error;file 'temp.txt'"), std::string::npos);
+  run.type("x");  // not an answer
+  run.type("a");
+  const int status = run.wait_for_end(20);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_TRUE(same_modes(run.modes(), run.before()));
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Pipes, FormReadFromStandardInputAndPlainOutput) {
+  const std::string prompts =
+      "\n Provide the name of the Pajek .net file (e.g., geo.net)       " + std::string(12, ' ') +
+      "\n Provide the name of the file with coordinates (e.g, geo.txt)  " + std::string(12, ' ') +
+      "\n Do you wish the arcs and/or edges to be values? (Y/N)         N\n";
+  const struct {
+    const char* label;
+    const char* input;
+    int exit_status;
+    std::size_t dialogues;
+  } cases[] = {
+      {"names and answer", "cities.net\ncities.txt\ny", 0, 0},
+      {"CR LF line ends", "cities.net\r\ncities.txt\r\nN\r\n", 0, 0},
+      {"mistyped names, input ends at the dialogue", "nope.net\nnope.txt\n", 2, 1},
+      {"mistyped names, both ignored", "nope.net\nnope.txt\nNxii", 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_examples();
+    const auto result = run_zelvora(folder.path(), c.input, {}, 60);
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(result.out.rfind(
+                  "\nThis program reads an output file of https://www.gpsvisualizer.com/geocoder/, \n"
+                  "both in the Yahoo and Google formats",
+                  0),
+              0u);
+    EXPECT_NE(result.out.find("\n\nzelvora, by the zelvora developers, 2026\n Provide"), std::string::npos);
+    EXPECT_NE(result.out.find(prompts), std::string::npos);
+    EXPECT_EQ(count_of(result.err, "Run-time error 101: file open error;file 'temp.txt'\nA)bort or I)gnore? "),
+              c.dialogues);
+    if (c.exit_status == 0) {
+      EXPECT_TRUE(exists("citycoll.kml"));
+      EXPECT_TRUE(exists("pajek.net"));
+      EXPECT_EQ(result.out.back(), '\n');
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
