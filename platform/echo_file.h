@@ -4,6 +4,7 @@
 //  - open(name) closes any file still open, drops blanks around the name, adds
 //    ".txt" when the name has no extension (no "." after the last slash or
 //    backslash; a leading "." does not count), and creates or empties the file.
+//    A name that is empty after trimming switches the echo off and creates nothing.
 //  - line(text) writes one LF (never CR LF) and then the text byte for byte.
 //  - close() flushes and closes; nothing more is written (no end-of-file byte,
 //    no final line break). Output is buffered: no flush per line.

@@ -1,13 +1,236 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/text.h"
 
 namespace zelvora {
 namespace {
 
-TEST(NumberText, RoundsHalfAwayFromZero) {
-  EXPECT_EQ(number_text(2.5, 16, 0), "               3");
-  EXPECT_EQ(number_text(-0.5, 16, 0), "              -1");
+struct NumberCase {
+  const char* label;
+  double value;
+  int width;
+  int decimals;
+  const char* text;
+};
+
+TEST(NumberText, WidthDecimalsAndRounding) {
+  const NumberCase cases[] = {
+      {"field value 10,5", 52.3702157, 10, 5, "  52.37022"},
+      {"size 12,5", 2.5, 12, 5, "     2.50000"},
+      {"weight 16,0", 3, 16, 0, "               3"},
+      {"half up", 2.5, 16, 0, "               3"},
+      {"half away from zero", -2.5, 16, 0, "              -3"},
+      {"minus half", -0.5, 16, 0, "              -1"},
+      {"plus half", 0.5, 16, 0, "               1"},
+      {"half at first decimal", 0.15, 10, 1, "       0.2"},
+      {"half at second decimal", 2.675, 10, 2, "      2.68"},
+      {"scaled fraction just under the threshold", 1.005, 10, 2, "      1.00"},
+      {"fraction equal to the threshold is cut", 0.4999999999999999, 16, 0, "               0"},
+      {"fraction just above the threshold", 0.49999999999999994, 16, 0, "               1"},
+      {"negative zero after rounding, decimals", -0.000001, 8, 5, " 0.00000"},
+      {"negative zero after rounding, whole", -0.4, 16, 0, "               0"},
+      {"minus zero itself", -0.0, 10, 2, "      0.00"},
+      {"leading zero before the point", 0.00001, 10, 5, "   0.00001"},
+      {"ln 2", std::log(2.0), 10, 2, "      0.69"},
+      {"ln 3", std::log(3.0), 10, 2, "      1.10"},
+      {"ln 4", std::log(4.0), 10, 2, "      1.39"},
+      {"ln 1", std::log(1.0), 10, 2, "      0.00"},
+      {"no exponent for large values", 1e20, 10, 0, "100000000000000000000"},
+      {"exactly the width", 99.99999, 8, 5, "99.99999"},
+      {"longer than the width stays whole", 100.0, 8, 5, "100.00000"},
+      {"negative longer than the width", -10.0, 8, 5, "-10.00000"},
+      {"rounding makes it longer", 99.999995, 8, 5, "100.00000"},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(number_text(c.value, c.width, c.decimals), c.text) << c.label;
+  }
+}
+
+TEST(NumberText, FitTurnsOverlongTextIntoAsterisks) {
+  const NumberCase cases[] = {
+      {"fits", 0.81361, 8, 5, " 0.81361"},
+      {"exactly the width", 99.99999, 8, 5, "99.99999"},
+      {"negative that fits", -9.99999, 8, 5, "-9.99999"},
+      {"hundred", 100.0, 8, 5, "********"},
+      {"minus ten", -10.0, 8, 5, "********"},
+      {"rounds up to hundred", 99.999995, 8, 5, "********"},
+      {"rounds down to minus ten", -9.999995, 8, 5, "********"},
+      {"rounds to minus zero", -0.000004, 8, 5, " 0.00000"},
+      {"not a number", std::nan(""), 8, 5, "********"},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(number_text_fit(c.value, c.width, c.decimals), c.text) << c.label;
+  }
+}
+
+TEST(RoundHalfAway, MatchesTheTextRule) {
+  EXPECT_EQ(round_half_away(2.5, 0), 3);
+  EXPECT_EQ(round_half_away(-2.5, 0), -3);
+  EXPECT_EQ(round_half_away(52.3702157, 5), 52.37022);
+  EXPECT_EQ(round_half_away(1.005, 2), 1.0);
+}
+
+TEST(ToNumber, ReadsTheLeadingNumber) {
+  const struct {
+    const char* label;
+    const char* text;
+    double value;
+  } cases[] = {
+      {"first token only", "3 4", 3},
+      {"decimals", "2.5", 2.5},
+      {"no digit before the point", ".5", 0.5},
+      {"negative", "-0.5", -0.5},
+      {"exponent", "1e3", 1000},
+      {"negative exponent", "25E-1", 2.5},
+      {"trailing letters", "12abc", 12},
+      {"empty", "", 0},
+      {"sign only", "-", 0},
+      {"point only", ".", 0},
+      {"star", "*", 0},
+      {"word", "Amsterdam", 0},
+      {"e without digits", "1e", 1},
+      {"e with sign only", "1e+", 1},
+      {"blanks and tab first", " \t7", 7},
+      {"plus sign", "+3", 3},
+      {"blank after the sign", "- 3", 0},
+      {"point after digits", "5.", 5},
+      {"no hexadecimal", "0x10", 0},
+      {"no infinity", "inf", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_number(c.text), c.value) << c.label;
+  }
+}
+
+TEST(Substr, StartAndLengthRules) {
+  const struct {
+    const char* label;
+    long start;
+    long length;
+    const char* result;
+  } cases[] = {
+      {"from 1", 1, 3, "abc"},
+      {"start 0 counts as 1", 0, 2, "ab"},
+      {"negative start counts back", -2, 5, "ef"},
+      {"negative start before the text", -10, 2, "ab"},
+      {"start at the last byte", 6, 1, "f"},
+      {"start past the end", 7, 1, ""},
+      {"length 0", 2, 0, ""},
+      {"negative length", 2, -1, ""},
+      {"length past the end stops there", 4, 100, "def"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(substr("abcdef", c.start, c.length), c.result) << c.label;
+  }
+}
+
+TEST(SubstrFrom, ToTheEnd) {
+  const struct {
+    const char* label;
+    long start;
+    const char* result;
+  } cases[] = {
+      {"start 0 counts as 1", 0, "abcdef"},
+      {"middle", 3, "cdef"},
+      {"negative", -1, "f"},
+      {"past the end", 7, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(substr_from("abcdef", c.start), c.result) << c.label;
+  }
+  EXPECT_EQ(substr_from("", 1), "");
+}
+
+TEST(Search, PositionsAndContainment) {
+  const struct {
+    const char* label;
+    const char* text;
+    const char* what;
+    long first;
+    long last;
+  } cases[] = {
+      {"once", "a_FACT 2", "_FACT", 2, 2},
+      {"twice", "x_FACT 1 y_FACT 2", "_FACT", 2, 11},
+      {"absent", "abc", "x", 0, 0},
+      {"letter case counts", "abc", "B", 0, 0},
+      {"empty what", "abc", "", 0, 0},
+      {"empty text", "", "a", 0, 0},
+      {"both empty", "", "", 0, 0},
+      {"what longer than text", "ab", "abc", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pos_first(c.text, c.what), c.first) << c.label;
+    EXPECT_EQ(pos_last(c.text, c.what), c.last) << c.label;
+    EXPECT_EQ(contains(c.text, c.what), c.first != 0) << c.label;
+  }
+}
+
+TEST(Trim, BlanksOnly) {
+  EXPECT_EQ(rtrim("\tab \t  "), "\tab \t");
+  EXPECT_EQ(ltrim("  \t ab  "), "\t ab  ");
+  EXPECT_EQ(alltrim("  a b  "), "a b");
+  EXPECT_EQ(alltrim("    "), "");
+  EXPECT_EQ(rtrim("a\r\n\x1a "), "a\r\n\x1a");
+}
+
+TEST(Upper, LettersAToZOnlyAndLengthKept) {
+  const std::string text = "x_fact \xe9t\xc3\xa9 [z]{a}`~";
+  const std::string upper_text = upper(text);
+  EXPECT_EQ(upper_text, "X_FACT \xe9T\xc3\xa9 [Z]{A}`~");
+  EXPECT_EQ(upper_text.size(), text.size());
+}
+
+TEST(Blanks, CountBelowOneIsEmpty) {
+  EXPECT_EQ(blanks(3), "   ");
+  EXPECT_EQ(blanks(0), "");
+  EXPECT_EQ(blanks(-4), "");
+}
+
+TEST(ReplaceAll, LeftToRightWithoutSearchingAgain) {
+  const struct {
+    const char* label;
+    const char* text;
+    const char* what;
+    const char* with;
+    const char* result;
+  } cases[] = {
+      {"every occurrence", "a\r\nb\r\n", "\r\n", "", "ab"},
+      {"removal does not make a new match", "\r\r\n\n", "\r\n", "", "\r\n"},
+      {"replacement holding the search text", "aa", "a", "aa", "aaaa"},
+      {"overlapping matches from the left", "aaa", "aa", "b", "ba"},
+      {"no occurrence", "abc", "x", "y", "abc"},
+      {"empty search text", "abc", "", "y", "abc"},
+      {"ctrl-z to cr lf", "x\x1ay", "\x1a", "\r\n", "x\r\ny"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(replace_all(c.text, c.what, c.with), c.result) << c.label;
+  }
+}
+
+TEST(LooseEqual, RightTextDecidesTheLength) {
+  const struct {
+    const char* label;
+    std::string left;
+    const char* right;
+    bool equal;
+  } cases[] = {
+      {"same", "Y", "Y", true},
+      {"lower case answer after upper", upper("y"), "Y", true},
+      {"lower case is different", "y", "Y", false},
+      {"other answer", "N", "Y", false},
+      {"left longer, same start", "YES", "Y", true},
+      {"left shorter than right", "Y", "YES", false},
+      {"empty left, non-empty right", "", "Y", false},
+      {"right empty", "N", "", true},
+      {"both empty", "", "", true},
+      {"blank is compared", " Y", "Y", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(loose_equal(c.left, c.right), c.equal) << c.label;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "convert/phases.h"
+#include "platform/echo_file.h"
+#include "platform/session.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::AnsweringDialogue;
+using testing::ScratchFolder;
+using testing::ScriptedConsole;
+using testing::exists;
+using testing::read_file;
+using testing::write_file;
+
+const std::string kZ = "\x1a";  // Ctrl-Z
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+TEST(EchoFileName, ExtensionAndBlanks) {
+  const struct {
+    const char* label;
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"no extension", "temp", "temp.txt"},
+      {"txt kept", "temp.txt", "temp.txt"},
+      {"other extension kept", "pajek.net", "pajek.net"},
+      {"several points kept", "a.b.c", "a.b.c"},
+      {"point at the end counts", "name.", "name."},
+      {"blanks trimmed", "  temp  ", "temp.txt"},
+      {"blanks trimmed, extension kept", " pajek.net ", "pajek.net"},
+      {"leading point does not count", ".hidden", ".hidden.txt"},
+      {"leading point of the base name does not count", "dir/.hidden", "dir/.hidden.txt"},
+      {"point in the folder does not count", "dir.x/name", "dir.x/name.txt"},
+      {"backslash separates too", "dir.x\\name", "dir.x\\name.txt"},
+      {"extension after a folder", "dir/name.net", "dir/name.net"},
+      {"empty name", "", ""},
+      {"blanks only", "   ", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EchoFile::file_name(c.name), c.file) << c.label;
+  }
+}
+
+TEST(EchoFile, WritesAnLfBeforeEachLineAndNothingAtTheEnd) {
+  ScratchFolder folder;
+  EchoFile echo;
+  ASSERT_TRUE(echo.open(" out "));
+  EXPECT_TRUE(echo.is_open());
+  echo.line("ab");
+  echo.line("");
+  echo.line("  c \r" + kZ + " ");
+  EXPECT_TRUE(echo.close());
+  EXPECT_FALSE(echo.is_open());
+  echo.line("after close");
+  EXPECT_EQ(read_file("out.txt"), "\nab\n\n  c \r" + kZ + " ");
+}
+
+TEST(EchoFile, OpenEmptiesTheFileAndClosesThePreviousOne) {
+  ScratchFolder folder;
+  write_file("b.txt", "old contents that must go");
+  EchoFile echo;
+  ASSERT_TRUE(echo.open("a"));
+  echo.line("one");
+  ASSERT_TRUE(echo.open("b"));
+  echo.line("two");
+  EXPECT_TRUE(echo.close());
+  EXPECT_EQ(read_file("a.txt"), "\none");
+  EXPECT_EQ(read_file("b.txt"), "\ntwo");
+}
+
+TEST(EchoFile, LinesGoNowhereWhenTheFileCannotBeMade) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkdir("taken.txt", 0777), 0);
+  EchoFile echo;
+  EXPECT_FALSE(echo.open("taken"));
+  EXPECT_FALSE(echo.is_open());
+  echo.line("lost");
+  EXPECT_TRUE(echo.close());
+  EXPECT_FALSE(echo.open("   "));
+  EXPECT_FALSE(exists(".txt"));
+}
+
+TEST(EchoFile, SessionPrintGoesToConsoleAndEchoFile) {
+  ScratchFolder folder;
+  ScriptedConsole console;
+  AnsweringDialogue dialogue;
+  Session session(console, dialogue);
+  session.print("before");
+  ASSERT_TRUE(session.echo_on("temp.txt"));
+  session.print("<kml>");
+  session.print();
+  session.print(" x ");
+  ASSERT_TRUE(session.echo_off());
+  session.print("after");
+  EXPECT_EQ(read_file("temp.txt"), "\n<kml>\n\n x ");
+  EXPECT_NE(console.transcript.find("<kml>"), std::string::npos);
+}
+
+// One row per echo file: what "temp.txt" holds (none: missing) and what the
+// copy makes of it with Ctrl-Z removed and with Ctrl-Z turned into CR LF.
+struct CopyCase {
+  std::string label;
+  std::optional<std::string> echo;
+  std::string removed;
+  std::string to_crlf;
+};
+
+std::vector<CopyCase> copy_cases() {
+  const std::string nine = "abcdefghi";          // with the leading LF: the first 10 bytes
+  const std::string block = repeat('x', 510) + "  ";  // a full block ending in blanks
+  const std::string z_block = repeat('y', 200) + kZ + repeat('y', 311);  // 512 bytes
+  std::string long_echo = "\n<?xml version=\"1.0\"?>";
+  for (int i = 0; i < 60; ++i) long_echo += "\n<Placemark><name>v" + std::to_string(i) + "</name></Placemark>";
+  long_echo += "\n";
+  return {
+      {"missing echo file", std::nullopt, "", ""},
+      {"empty echo file", "", "", ""},
+      {"shorter than the first piece", "\nab", "ab", "ab"},
+      {"lines separated by LF", "\nab\ncd\n", "ab\ncd\n", "ab\ncd\n"},
+      {"blanks ending the first piece dropped though text follows", "\nabc" + repeat(' ', 6) + "d\n", "abcd\n",
+       "abcd\n"},
+      {"exactly the first piece", "\nabcdefg  ", "abcdefg", "abcdefg"},
+      {"no leading LF keeps the first byte", "abc", "abc", "abc"},
+      {"only the first LF is dropped", "\n\nab", "\nab", "\nab"},
+      {"CR LF pairs within the first piece removed", "\nab\r\ncd\r\nef\r\n", "abcdef\r\n", "abcdef\r\n"},
+      {"blanks before a CR LF ending the first piece dropped", "\nabcde  \r\nx\n", "abcdex\n", "abcdex\n"},
+      {"removing a pair makes no new one", "\n\r\r\n\nab", "\r\nab", "\r\nab"},
+      {"CR at byte 10 with LF at byte 11 stays", "\nabcdefgh\r\nxy", "abcdefgh\r\nxy", "abcdefgh\r\nxy"},
+      {"Ctrl-Z within the first piece copied", "\na" + kZ + "bcdefgh", "a" + kZ + "bcdefgh", "a" + kZ + "bcdefgh"},
+      {"Ctrl-Z after the first piece", "\n" + nine + "x" + kZ + "y\n", nine + "xy\n", nine + "x\r\ny\n"},
+      {"Ctrl-Z then blanks at the end", "\n" + nine + "x" + kZ + "  ", nine + "x", nine + "x\r\n"},
+      {"Ctrl-Z in a full block", "\n" + nine + z_block + "end\n",
+       nine + repeat('y', 511) + "end\n", nine + repeat('y', 200) + "\r\n" + repeat('y', 311) + "end\n"},
+      {"blanks ending the last partial block dropped", "\n" + nine + "tail   ", nine + "tail", nine + "tail"},
+      {"whole number of blocks keeps the last blanks", "\n" + nine + block, nine + block, nine + block},
+      {"two whole blocks", "\n" + nine + block + block, nine + block + block, nine + block + block},
+      {"full block then a partial one", "\n" + nine + block + "z  ", nine + block + "z", nine + block + "z"},
+      {"an echo file as the run writes it", long_echo, long_echo.substr(1), long_echo.substr(1)},
+  };
+}
+
+TEST(CopyEchoFile, BytesForEachTreatment) {
+  for (const CopyCase& c : copy_cases()) {
+    for (const CtrlZ treatment : {CtrlZ::Remove, CtrlZ::ToCrLf}) {
+      ScratchFolder folder;
+      if (c.echo) write_file(kTempText, *c.echo);
+      write_file("out.txt", "an earlier output, longer than any expected result of the short cases");
+      copy_echo_file("out.txt", treatment);
+      const bool removed = treatment == CtrlZ::Remove;
+      EXPECT_TRUE(exists("out.txt")) << c.label;
+      EXPECT_EQ(read_file("out.txt"), removed ? c.removed : c.to_crlf)
+          << c.label << (removed ? " (Ctrl-Z removed)" : " (Ctrl-Z to CR LF)");
+      if (c.echo) {
+        EXPECT_EQ(read_file(kTempText), *c.echo) << c.label << ": the echo file stays";
+      }
+    }
+  }
+}
+
+// For long texts: names the first differing offset instead of printing both.
+void expect_same_bytes(const std::string& actual, const std::string& expected, const char* label) {
+  const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(diff.first == actual.end() && diff.second == expected.end())
+      << label << ": " << actual.size() << " bytes instead of " << expected.size() << ", first difference at offset "
+      << (diff.first - actual.begin());
+}
+
+TEST(CopyEchoFile, LargeFileStreamsAcrossBufferBoundaries) {
+  ScratchFolder folder;
+  std::string echo;
+  for (int i = 0; echo.size() < 300'000; ++i) echo += "\nline " + std::to_string(i) + (i % 7 == 3 ? kZ : "") + " ";
+  echo += "\n";
+  write_file(kTempText, echo);
+  copy_echo_file("a.txt", CtrlZ::Remove);
+  copy_echo_file("b.txt", CtrlZ::ToCrLf);
+  std::string removed = echo.substr(1), to_crlf;
+  std::erase(removed, '\x1a');
+  for (char c : echo.substr(1)) to_crlf += c == '\x1a' ? std::string("\r\n") : std::string(1, c);
+  expect_same_bytes(read_file("a.txt"), removed, "Ctrl-Z removed");
+  expect_same_bytes(read_file("b.txt"), to_crlf, "Ctrl-Z to CR LF");
+}
+
+TEST(CopyEchoFile, UnreadableSourceOrTargetIsSilent) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkdir(kTempText, 0777), 0);
+  copy_echo_file("out.txt", CtrlZ::Remove);
+  EXPECT_EQ(read_file("out.txt"), "");
+  EXPECT_TRUE(exists("out.txt"));
+
+  ASSERT_EQ(mkdir("dir.txt", 0777), 0);
+  copy_echo_file("dir.txt", CtrlZ::ToCrLf);  // cannot be made: nothing written, no crash
+  struct stat st {};
+  ASSERT_EQ(stat("dir.txt", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+}  // namespace zelvora
