@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "convert/phases.h"
+#include "convert/run.h"
+#include "platform/session.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+struct GeoRow {
+  double latit;
+  double longit;
+  std::string word;
+  double size;
+};
+
+const std::vector<GeoRow> kLyonPorto = {{45.76404, 4.83566, "Lyon", 2.5}, {41.14961, -8.61099, "Porto", 0}};
+
+// A session in a scratch folder holding `geo` and `lines` as the pairing
+// phase leaves them: the head of `lines` up to the arc section line marked
+// deleted and hidden, area 3 selected with `geo` at its first record.
+struct MapRun {
+  testing::ScratchFolder folder;
+  testing::ScriptedConsole console;
+  testing::AnsweringDialogue dialogue;
+  Session session{console, dialogue};
+  RunVars vars;
+
+  void make_tables(const std::vector<GeoRow>& geo_rows, const std::vector<std::string>& arc_lines) {
+    ASSERT_TRUE(Table::write_empty("lines.dbf", {{"LINE", 'C', 160, 0, 0}}));
+    ASSERT_TRUE(Table::write_empty("geo.dbf", {{"LATIT", 'N', 10, 5, 0},
+                                               {"LONGIT", 'N', 10, 5, 0},
+                                               {"WORD", 'C', 50, 0, 0},
+                                               {"VARNAME", 'C', 70, 0, 0},
+                                               {"SIZE", 'N', 12, 5, 0}}));
+    session.select(1);
+    ASSERT_TRUE(session.open_table("lines"));
+    Table& lines = session.table();
+    for (const char* head : {"*Vertices 2", "1 \"Lyon\"", "2 \"Porto\"", "*Arcs"}) {
+      lines.append_blank();
+      lines.assign("line", head);
+      lines.mark_deleted();
+    }
+    for (const std::string& line : arc_lines) {
+      lines.append_blank();
+      lines.assign("line", line);
+    }
+
+    session.select(3);
+    ASSERT_TRUE(session.open_table("geo"));
+    Table& geo = session.table();
+    for (const GeoRow& row : geo_rows) {
+      geo.append_blank();
+      geo.assign("latit", row.latit);
+      geo.assign("longit", row.longit);
+      geo.assign("word", row.word);
+      geo.assign("varname", "v");
+      geo.assign("size", row.size);
+    }
+    session.set_hide_deleted(true);
+    geo.go_top();
+  }
+
+  // Runs the phase and returns "temp.txt".
+  std::string write(const std::string& answer) {
+    vars.vyes = answer;
+    write_map_document(session, vars);
+    return testing::read_file("temp.txt");
+  }
+};
+
+// The lines of an echo file: each is preceded by an LF, so the text before the
+// first LF is empty and is dropped.
+std::vector<std::string> lines_of(const std::string& echo) {
+  std::vector<std::string> out;
+  if (echo.empty() || echo[0] != '\n') return out;
+  std::size_t from = 1;
+  for (std::size_t p = echo.find('\n', from); p != std::string::npos; p = echo.find('\n', from)) {
+    out.push_back(echo.substr(from, p - from));
+    from = p + 1;
+  }
+  out.push_back(echo.substr(from));
+  return out;
+}
+
+constexpr std::size_t kHeaderLines = 4;
+constexpr std::size_t kPointLines = 12;
+constexpr std::size_t kLineStringLines = 20;
+constexpr std::size_t kClosingLines = 4;  // C1 to C3 and the bare line break
+
+TEST(MapDocument, LyonPortoWorkedExample) {
+  MapRun run;
+  run.make_tables(kLyonPorto, {"  1 2 3"});
+  const std::string expected =
+      "\n<?xml version=\"1.0\" standalone=\"yes\"?>"
+      "\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+      "\n  <Document>"
+      "\n   <Folder>"
+      "\n     <Placemark>"
+      "\n       <Point>"
+      "\n         <coordinates>4.83566, 45.76404</coordinates>"
+      "\n       </Point>"
+      "\n       <name>Lyon</name>"
+      "\n       <Style><IconStyle>"
+      "\n       <scale>2.50000</scale>"
+      "\n       <Icon>"
+      "\n       <href>https://example.org/zazuz/icon24.gif</href>"
+      "\n       </Icon></IconStyle>"
+      "\n       </Style>"
+      "\n     </Placemark>"
+      "\n     <Placemark>"
+      "\n       <Point>"
+      "\n         <coordinates>-8.61099, 41.14961</coordinates>"
+      "\n       </Point>"
+      "\n       <name>Porto</name>"
+      "\n       <Style><IconStyle>"
+      "\n       <scale>0.00000</scale>"
+      "\n       <Icon>"
+      "\n       <href>https://example.org/zazuz/icon24.gif</href>"
+      "\n       </Icon></IconStyle>"
+      "\n       </Style>"
+      "\n     </Placemark>"
+      "\n     <Placemark>"
+      "\n       <visibility>1</visibility>"
+      "\n       <open>0</open>"
+      "\n       <description>"
+      "\n          <![CDATA[Porto---Lyon]]>"
+      "\n       </description>"
+      "\n       <Style>"
+      "\n          <LineStyle>"
+      "\n            <color>ffff55ff</color>"
+      "\n            <width>3</width>"
+      "\n          </LineStyle>"
+      "\n        </Style>"
+      "\n        <LineString>"
+      "\n        <tessellate>1</tessellate>"
+      "\n        <coordinates>"
+      "\n           -8.61099, 41.14961, 0"
+      "\n           4.83566, 45.76404, 0"
+      "\n        </coordinates>"
+      "\n        </LineString>"
+      "\n      </Placemark>"
+      "\n    </Folder>"
+      "\n </Document>"
+      "\n</kml>"
+      "\n";
+  EXPECT_EQ(run.write("y"), expected);
+  // Every line echoed into the file was shown on the console as well.
+  EXPECT_EQ(run.console.transcript, expected);
+}
+
+// One arc/edge line against the Lyon/Porto `geo`; the lines of its
+// line-string placemark that depend on the line and the answer.
+struct LineCase {
+  const char* label;
+  std::string line;
+  std::string answer;
+  std::string description;  // L5
+  std::string width;        // L10
+  std::string second_end;   // L16
+  std::string first_end;    // L17
+};
+
+constexpr const char* kLyon = "           4.83566, 45.76404, 0";
+constexpr const char* kPorto = "           -8.61099, 41.14961, 0";
+constexpr const char* kBlankEnd = "           0.00000, 0.00000, 0";
+std::string cdata(const std::string& text) { return "          <![CDATA[" + text + "]]>"; }
+std::string width(const std::string& text) { return "            <width>" + text + "</width>"; }
+
+TEST(MapDocument, LineStringPerArcLine) {
+  const std::vector<LineCase> cases = {
+      {"worked example, answer N", "  1 2 3", "N", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"blank line, yes", "", "Y", cdata("---"), width(""), kBlankEnd, kBlankEnd},
+      {"blank line, no", "", "N", cdata("---"), width("1"), kBlankEnd, kBlankEnd},
+      {"second section header", "*Edges", "Y", cdata("---"), width("*Edges"), kBlankEnd, kBlankEnd},
+      {"two tokens", "1 2", "Y", cdata("---Lyon"), width("2"), kBlankEnd, kLyon},
+      {"five tokens", "1 2 1 c Blue", "Y", cdata("Porto---Lyon"), width("1 c Blue"), kPorto, kLyon},
+      {"tab-separated", "1\t2\t3", "Y", cdata("---"), width("1\t2\t3"), kBlankEnd, kBlankEnd},
+      {"runs of blanks", "2    1     7  ", "Y", cdata("Lyon---Porto"), width("7"), kLyon, kPorto},
+      {"vertex 0", "0 2 1", "Y", cdata("Porto---"), width("1"), kPorto, kBlankEnd},
+      {"negative vertex", "1 -2 1", "Y", cdata("---Lyon"), width("1"), kBlankEnd, kLyon},
+      {"fraction cut toward zero", "2.7 1.9 4", "Y", cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
+      {"-0.5 is record 0", "-0.5 1 4", "Y", cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
+      {"vertex beyond geo", "3 1 4", "Y", cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
+      {"vertex far beyond geo", "1e20 1 4", "Y", cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
+      {"width text kept as typed", "1 2 2.50", "Y", cdata("Porto---Lyon"), width("2.50"), kPorto, kLyon},
+      {"answer y", "1 2 3", "y", cdata("Porto---Lyon"), width("3"), kPorto, kLyon},
+      {"answer blank", "1 2 3", " ", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"answer empty", "1 2 3", "", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"answer n", "1 2 3", "n", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    MapRun run;
+    run.make_tables(kLyonPorto, {c.line});
+    const std::vector<std::string> doc = lines_of(run.write(c.answer));
+    ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
+    const std::size_t start = kHeaderLines + 2 * kPointLines;
+    EXPECT_EQ(doc[start], "     <Placemark>");
+    EXPECT_EQ(doc[start + 4], c.description);
+    EXPECT_EQ(doc[start + 9], c.width);
+    EXPECT_EQ(doc[start + 15], c.second_end);
+    EXPECT_EQ(doc[start + 16], c.first_end);
+    EXPECT_EQ(doc[start + 19], "      </Placemark>");
+  }
+}
+
+TEST(MapDocument, EveryVisibleLineInOrderAndStateLeft) {
+  MapRun run;
+  run.make_tables(kLyonPorto, {"1 2 5", "", "*Edges", "2 1 6", "1 2 8"});
+  testing::write_file("temp.txt", "stale echo text that must go");
+  testing::write_file("citycoll.kml", "an old document");
+
+  const std::vector<std::string> doc = lines_of(run.write("y"));
+
+  ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + 5 * kLineStringLines + kClosingLines);
+  const std::size_t start = kHeaderLines + 2 * kPointLines;
+  const std::vector<std::string> widths = {width("5"), width(""), width("*Edges"), width("6"), width("8")};
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    EXPECT_EQ(doc[start + i * kLineStringLines + 9], widths[i]) << "line string " << i + 1;
+  }
+  EXPECT_EQ(doc[doc.size() - 2], "</kml>");
+  EXPECT_EQ(doc.back(), "");
+  EXPECT_FALSE(testing::exists("citycoll.kml"));
+
+  // The answer is kept upper-cased; `lines` is done and selected; `geo` stays
+  // on the record of the last vertex read (the second end of "1 2 8").
+  EXPECT_EQ(run.vars.vyes, "Y");
+  EXPECT_EQ(run.session.selected(), 1);
+  EXPECT_TRUE(run.session.table().eof());
+  EXPECT_EQ(run.session.area(3).recno(), 2);
+}
+
+TEST(MapDocument, NoVisibleLineGivesPointsOnly) {
+  MapRun run;
+  run.make_tables(kLyonPorto, {});
+  const std::vector<std::string> doc = lines_of(run.write("Y"));
+  ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kClosingLines);
+  EXPECT_EQ(doc[kHeaderLines + 2 * kPointLines], "    </Folder>");
+  EXPECT_EQ(run.vars.vyes, "Y");
+  EXPECT_EQ(run.session.area(3).recno(), 1);  // back on its first record
+}
+
+TEST(MapDocument, EmptyGeoGivesBlankEnds) {
+  MapRun run;
+  run.make_tables({}, {"1 2 3"});
+  const std::vector<std::string> doc = lines_of(run.write("Y"));
+  ASSERT_EQ(doc.size(), kHeaderLines + kLineStringLines + kClosingLines);
+  EXPECT_EQ(doc[kHeaderLines - 1], "   <Folder>");
+  EXPECT_EQ(doc[kHeaderLines], "     <Placemark>");
+  EXPECT_EQ(doc[kHeaderLines + 4], cdata("---"));
+  EXPECT_EQ(doc[kHeaderLines + 9], width("3"));
+  EXPECT_EQ(doc[kHeaderLines + 15], kBlankEnd);
+  EXPECT_EQ(doc[kHeaderLines + 16], kBlankEnd);
+}
+
+// Labels and the width text come from the user's files; the document stays
+// well-formed whatever they hold, and a reader gets the bytes back unchanged.
+TEST(MapDocument, MarkupInLabelsIsEscaped) {
+  MapRun run;
+  run.make_tables({{1, 2, "  A&B <x>", 1}, {3, 4, "x]]>y Z\xC3\xBCrich", 1}}, {"1 2 a<b&c>"});
+  const std::vector<std::string> doc = lines_of(run.write("Y"));
+  ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
+  EXPECT_EQ(doc[kHeaderLines + 4], "       <name>  A&amp;B &lt;x&gt;</name>");
+  EXPECT_EQ(doc[kHeaderLines + kPointLines + 4], "       <name>x]]&gt;y Z\xC3\xBCrich</name>");
+  const std::size_t start = kHeaderLines + 2 * kPointLines;
+  EXPECT_EQ(doc[start + 4], cdata("x]]]]><![CDATA[>y Z\xC3\xBCrich---  A&B <x>"));
+  EXPECT_EQ(doc[start + 9], width("a&lt;b&amp;c&gt;"));
+}
+
+TEST(MapDocument, DocumentIsWellFormedXml) {
+  if (std::system("test -x /usr/bin/xmllint") != 0) GTEST_SKIP() << "xmllint is not installed";
+  MapRun run;
+  run.make_tables({{1, 2, "A&B <x> ]]> \"q\" 'a'", 1}, {3, 4, "]]]>>", 1}, {5, 6, "", 0}},
+                  {"1 2 a<b&c>]]>", "", "*Edges", "3 2 1\t2", "1 2 3 4 5"});
+  const std::string echo = run.write("y");
+  // The document proper starts after the LF that opens every echo file.
+  ASSERT_FALSE(echo.empty());
+  testing::write_file("document.kml", echo.substr(1));
+  EXPECT_EQ(std::system("/usr/bin/xmllint --noout document.kml 2>xmllint.err"), 0)
+      << testing::read_file("xmllint.err");
+}
+
+}  // namespace
+}  // namespace zelvora
