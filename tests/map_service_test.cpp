@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/phases.h"
+#include "platform/session.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::AnsweringDialogue;
+using testing::ScratchFolder;
+using testing::ScriptedConsole;
+
+struct GeoRow {
+  double latit = 0;
+  double longit = 0;
+  std::string word;
+  double size = 0;
+};
+
+struct Arc {
+  double begin = 0;
+  double end = 0;
+  double weight = 0;
+};
+
+// The tables `geo` and `vertices` in a scratch folder, closed, as the phase
+// finds them after the map document.
+class MapServiceTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  ScriptedConsole console;
+  AnsweringDialogue dialogue;
+  Session session{console, dialogue};
+
+  void make_tables(const std::vector<GeoRow>& geo, const std::vector<Arc>& arcs) {
+    ASSERT_TRUE(Table::write_empty("geo.dbf", {{"LATIT", 'N', 10, 5, 0},
+                                               {"LONGIT", 'N', 10, 5, 0},
+                                               {"WORD", 'C', 50, 0, 0},
+                                               {"VARNAME", 'C', 70, 0, 0},
+                                               {"SIZE", 'N', 12, 5, 0}}));
+    ASSERT_TRUE(Table::write_empty("vertices.dbf",
+                                   {{"BEGIN", 'N', 10, 0, 0}, {"END", 'N', 10, 0, 0}, {"WEIGHT", 'N', 16, 0, 0}}));
+    session.select(3);
+    ASSERT_TRUE(session.open_table("geo"));
+    for (const GeoRow& row : geo) {
+      Table& t = session.table();
+      t.append_blank();
+      t.assign("latit", row.latit);
+      t.assign("longit", row.longit);
+      t.assign("word", row.word);
+      t.assign("size", row.size);
+    }
+    session.select(4);
+    ASSERT_TRUE(session.open_table("vertices"));
+    for (const Arc& arc : arcs) {
+      Table& t = session.table();
+      t.append_blank();
+      t.assign("begin", arc.begin);
+      t.assign("end", arc.end);
+      t.assign("weight", arc.weight);
+    }
+    ASSERT_TRUE(session.close_all());
+    session.set_hide_deleted(true);  // as the pairing phase left it
+  }
+
+  // Runs the phase; the lines of "temp.txt" (the first is the empty text
+  // before its opening line break).
+  std::vector<std::string> run() {
+    write_map_service(session);
+    const std::string text = testing::read_file("temp.txt");
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', from)) {
+      lines.push_back(text.substr(from, p - from));
+      from = p + 1;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+  }
+};
+
+constexpr const char* kHeader = "type,latitude,longitude,name,desc,color,n,width,end_track";
+
+TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
+  testing::write_file("temp.txt", "the map document's echo, already copied");
+  make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}}, {{1, 2, 3}});
+
+  write_map_service(session);
+
+  const std::string expected = std::string("\n") + kHeader +
+                               "\nW,52.50000,13.25000,Berlin,number = 2.,red,2.,,"
+                               "\nW,48.85000,2.35000,Paris,number = 0.,red,0.,,"
+                               "\n"
+                               "\nT,52.50000,13.25000,Berlin---Paris,weight = 3,,,1.39,"
+                               "\nT,48.85000,2.35000,Berlin---Paris,weight = 3,,,1.39,1"
+                               "\n";
+  EXPECT_EQ(testing::read_file("temp.txt"), expected);
+  EXPECT_EQ(console.transcript, expected) << "every row is shown as it is written";
+  for (int n = 1; n <= Session::kAreas; ++n) EXPECT_FALSE(session.area(n).is_open()) << "area " << n;
+  EXPECT_TRUE(session.hide_deleted());
+}
+
+TEST_F(MapServiceTest, SizeTextKeepsThePointAndDropsTrailingZeros) {
+  struct Case {
+    const char* label;
+    double size;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"whole", 3, "3."},          {"zero", 0, "0."},
+      {"half", 2.5, "2.5"},        {"three decimals", 0.125, "0.125"},
+      {"negative", -1.5, "-1.5"},  {"all five decimals", 12.34567, "12.34567"},
+      {"ten", 10, "10."},          {"hundred", 100, "100."},
+      {"smallest step", 0.00001, "0.00001"},
+  };
+  std::vector<GeoRow> geo;
+  for (const Case& c : cases) geo.push_back({1, 2, "V", c.size});
+  make_tables(geo, {});
+
+  const std::vector<std::string> lines = run();
+
+  ASSERT_EQ(lines.size(), cases.size() + 3);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string size = cases[i].text;
+    EXPECT_EQ(lines[i + 2], "W,1.00000,2.00000,V,number = " + size + ",red," + size + ",,") << cases[i].label;
+  }
+  EXPECT_EQ(lines.back(), "") << "the file ends with the line break of the bare print";
+}
+
+TEST_F(MapServiceTest, NamesOfWaypointsAndTracks) {
+  struct Case {
+    std::string label;
+    std::string word;
+    std::string waypoint;  // name field of the waypoint row
+    std::string track;     // name field of a track from "Berlin"
+  };
+  const std::string fifty(50, 'x');
+  const std::vector<Case> cases = {
+      {"comma", "Paris, France", "Paris", "Berlin---Paris"},
+      {"leading comma", ",Paris", "", "Berlin---"},
+      {"leading blank", " Paris", "Paris", "Berlin--- Paris"},
+      {"blank before the comma", " Paris , France", "Paris", "Berlin--- Paris "},
+      {"all blanks", "   ", "", "Berlin---"},
+      {"quote and dashes", "A \"B\"---C", "A \"B\"---C", "Berlin---A \"B\"---C"},
+      {"full width, no comma", fifty, fifty, "Berlin---" + fifty},
+  };
+  std::vector<GeoRow> geo = {{0, 0, "Berlin", 1}};
+  std::vector<Arc> arcs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    geo.push_back({0, 0, cases[i].word, 1});
+    arcs.push_back({1, static_cast<double>(i + 2), 1});
+  }
+  make_tables(geo, arcs);
+
+  const std::vector<std::string> lines = run();
+
+  const std::size_t tracks = geo.size() + 3;  // after "", header, waypoints, ""
+  ASSERT_EQ(lines.size(), tracks + 3 * arcs.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(lines[i + 3], "W,0.00000,0.00000," + c.waypoint + ",number = 1.,red,1.,,") << c.label;
+    EXPECT_EQ(lines[tracks + 3 * i], "T,0.00000,0.00000," + c.track + ",weight = 1,,,0.69,") << c.label;
+    EXPECT_EQ(lines[tracks + 3 * i + 1], "T,0.00000,0.00000," + c.track + ",weight = 1,,,0.69,1") << c.label;
+    EXPECT_EQ(lines[tracks + 3 * i + 2], "") << cases[i].label;
+  }
+}
+
+TEST_F(MapServiceTest, WeightAndLogTexts) {
+  struct Case {
+    const char* label;
+    double weight;
+    const char* weight_text;
+    const char* log_text;
+  };
+  const std::vector<Case> cases = {
+      {"zero", 0, "0", "0.00"},        {"one", 1, "1", "0.69"},
+      {"two", 2, "2", "1.10"},         {"three", 3, "3", "1.39"},
+      {"minus one", -1, "-1", "0"},    {"minus five", -5, "-5", "0"},
+      {"large", 1e9, "1000000000", "20.72"},
+  };
+  std::vector<Arc> arcs;
+  for (const Case& c : cases) arcs.push_back({1, 1, c.weight});
+  make_tables({{-4.9, 0.5, "Self", 1}}, arcs);
+
+  const std::vector<std::string> lines = run();
+
+  ASSERT_EQ(lines.size(), 4 + 3 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string fields = std::string(",Self---Self,weight = ") + cases[i].weight_text + ",,," + cases[i].log_text;
+    EXPECT_EQ(lines[4 + 3 * i], "T,-4.90000,0.50000" + fields + ",") << cases[i].label;
+    EXPECT_EQ(lines[5 + 3 * i], "T,-4.90000,0.50000" + fields + ",1") << cases[i].label << ": an arc to itself";
+  }
+}
+
+TEST_F(MapServiceTest, VertexNumbersOutsideGeoReadBlankRecords) {
+  struct Case {
+    const char* label;
+    Arc arc;
+    const char* first;
+    const char* second;
+  };
+  const std::vector<Case> cases = {
+      {"end 0", {1, 0, 3}, "T,52.50000,13.25000,Berlin---,weight = 3,,,1.39,",
+       "T,0.00000,0.00000,Berlin---,weight = 3,,,1.39,1"},
+      {"end past the last record", {1, 3, 3}, "T,52.50000,13.25000,Berlin---,weight = 3,,,1.39,",
+       "T,0.00000,0.00000,Berlin---,weight = 3,,,1.39,1"},
+      {"negative begin", {-1, 2, 3}, "T,0.00000,0.00000,---Paris,weight = 3,,,1.39,",
+       "T,48.85000,2.35000,---Paris,weight = 3,,,1.39,1"},
+      {"back to a real record after the end", {2, 1, 3}, "T,48.85000,2.35000,Paris---Berlin,weight = 3,,,1.39,",
+       "T,52.50000,13.25000,Paris---Berlin,weight = 3,,,1.39,1"},
+  };
+  std::vector<Arc> arcs;
+  for (const Case& c : cases) arcs.push_back(c.arc);
+  make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}}, arcs);
+
+  const std::vector<std::string> lines = run();
+
+  ASSERT_EQ(lines.size(), 5 + 3 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(lines[5 + 3 * i], cases[i].first) << cases[i].label;
+    EXPECT_EQ(lines[6 + 3 * i], cases[i].second) << cases[i].label;
+  }
+}
+
+TEST_F(MapServiceTest, EmptyTables) {
+  struct Case {
+    const char* label;
+    std::vector<GeoRow> geo;
+    std::vector<Arc> arcs;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"both empty", {}, {}, std::string("\n") + kHeader + "\n"},
+      {"no arcs", {{1, 2, "A", 1}}, {}, std::string("\n") + kHeader + "\nW,1.00000,2.00000,A,number = 1.,red,1.,,\n"},
+      {"no vertices", {}, {{1, 2, 3}},
+       std::string("\n") + kHeader +
+           "\n\nT,0.00000,0.00000,---,weight = 3,,,1.39,\nT,0.00000,0.00000,---,weight = 3,,,1.39,1\n"},
+  };
+  for (const Case& c : cases) {
+    make_tables(c.geo, c.arcs);
+    write_map_service(session);
+    EXPECT_EQ(testing::read_file("temp.txt"), c.text) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace zelvora

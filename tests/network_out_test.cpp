@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/phases.h"
+#include "platform/session.h"
+#include "platform/text.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::AnsweringDialogue;
+using testing::ScratchFolder;
+using testing::ScriptedConsole;
+
+struct GeoRow {
+  double latit = 0;
+  double longit = 0;
+  std::string word;
+};
+
+// The network as the phase finds it: `lines` with its head marked deleted,
+// `words` with the vertex lines, `geo` with coordinates and labels; all closed.
+struct Network {
+  std::vector<std::string> lines;
+  long deleted = 0;  // records 1 to this are marked deleted
+  std::vector<std::string> words;
+  std::vector<GeoRow> geo;
+};
+
+class NetworkOutTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  ScriptedConsole console;
+  AnsweringDialogue dialogue;
+  Session session{console, dialogue};
+
+  void make_tables(const Network& net) {
+    ASSERT_TRUE(Table::write_empty("lines.dbf", {{"LINE", 'C', 160, 0, 0}}));
+    ASSERT_TRUE(Table::write_empty("words.dbf", {{"LINE", 'C', 160, 0, 0},
+                                                 {"WORD", 'C', 80, 0, 0},
+                                                 {"VARNAME", 'C', 10, 0, 0},
+                                                 {"SIZE", 'N', 12, 5, 0}}));
+    ASSERT_TRUE(Table::write_empty("geo.dbf", {{"LATIT", 'N', 10, 5, 0},
+                                               {"LONGIT", 'N', 10, 5, 0},
+                                               {"WORD", 'C', 50, 0, 0},
+                                               {"VARNAME", 'C', 70, 0, 0},
+                                               {"SIZE", 'N', 12, 5, 0}}));
+    session.select(1);
+    ASSERT_TRUE(session.open_table("lines"));
+    for (std::size_t i = 0; i < net.lines.size(); ++i) {
+      session.table().append_blank();
+      session.table().assign("line", net.lines[i]);
+      if (static_cast<long>(i) < net.deleted) session.table().mark_deleted();
+    }
+    session.select(2);
+    ASSERT_TRUE(session.open_table("words"));
+    for (const std::string& line : net.words) {
+      session.table().append_blank();
+      session.table().assign("line", line);
+    }
+    session.select(3);
+    ASSERT_TRUE(session.open_table("geo"));
+    for (const GeoRow& row : net.geo) {
+      Table& t = session.table();
+      t.append_blank();
+      t.assign("latit", row.latit);
+      t.assign("longit", row.longit);
+      t.assign("word", row.word);
+    }
+    ASSERT_TRUE(session.close_all());
+    session.set_hide_deleted(true);  // as the earlier phases left it
+  }
+
+  // Runs the phase; the lines of "pajek.net" after its opening line break.
+  std::vector<std::string> run(const Network& net) {
+    make_tables(net);
+    write_network(session);
+    const std::string text = testing::read_file("pajek.net");
+    EXPECT_EQ(text.substr(0, 1), "\n");
+    std::vector<std::string> lines;
+    std::size_t from = 1;
+    for (std::size_t p = text.find('\n', from); p != std::string::npos; p = text.find('\n', from)) {
+      lines.push_back(text.substr(from, p - from));
+      from = p + 1;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+  }
+};
+
+// A network of `words.size()` vertices: "*Vertices n", the vertex lines, and
+// "*Arcs" ending the vertex block.
+Network vertex_block(std::vector<std::string> words, std::vector<GeoRow> geo) {
+  Network net;
+  net.lines.push_back("*Vertices " + std::to_string(words.size()));
+  for (const std::string& w : words) net.lines.push_back(w);
+  net.lines.push_back("*Arcs");
+  net.deleted = static_cast<long>(net.lines.size());
+  net.words = std::move(words);
+  net.geo = std::move(geo);
+  return net;
+}
+
+TEST_F(NetworkOutTest, RewritesVertexLinesAndCopiesTheRest) {
+  Network net;
+  net.lines = {"*Vertices 4   ",
+               "1 \"Berlin\" 0.1 0.2 x_fact 2 y_fact 2",
+               "2 \"Paris\" 0.3 0.4 x_fact 1 y_fact 1",
+               "3 \"Wien\" 0.5 0.6",
+               "4 \"Amsterdam\" 0.7 0.8 x_fact 2.5 y_fact 2.5   ",
+               "*Arcs",
+               "1 2 3   ",
+               "",
+               "\t 2 4 1"};
+  net.deleted = 6;
+  net.words.assign(net.lines.begin() + 1, net.lines.begin() + 5);
+  net.geo = {{52.5, 13.25, "Berlin"}, {48.85, 2.35, "Paris"}, {48.2, 16.37, "Wien"}, {52.37, 4.9, "Amsterdam"}};
+  testing::write_file("pajek.net", "an older network file that is longer than the new one will be");
+
+  make_tables(net);
+  write_network(session);
+
+  const std::string expected = "\n*Vertices 4"
+                               "\n1 \"Berlin\"" + blanks(35) + "0.83681 0.20833  x_fact 2 y_fact 2" +
+                               "\n2 \"Paris\"" + blanks(36) + "0.80653 0.22861  x_fact 1 y_fact 1" +
+                               "\n3 \"Wien\"" + blanks(37) + "0.84547 0.23222 " +
+                               "\n4 \"Amsterdam\"" + blanks(32) + "0.81361 0.20906  x_fact 2.5 y_fact 2.5" +
+                               "\n*Arcs\n1 2 3\n\n\t 2 4 1";
+  EXPECT_EQ(testing::read_file("pajek.net"), expected);
+  EXPECT_EQ(console.transcript, expected) << "every line is shown as it is written";
+  EXPECT_FALSE(session.hide_deleted());
+  EXPECT_EQ(session.selected(), 1);
+  EXPECT_TRUE(session.area(1).is_open() && session.area(1).eof()) << "lines left open at its end";
+  EXPECT_TRUE(session.area(2).is_open()) << "geo left open";
+  EXPECT_TRUE(session.area(3).is_open()) << "words left open";
+}
+
+TEST_F(NetworkOutTest, PositionsFromLatitudeAndLongitude) {
+  struct Case {
+    const char* label;
+    double latit;
+    double longit;
+    const char* x;
+    const char* y;
+  };
+  const std::vector<Case> cases = {
+      {"Amsterdam", 52.37, 4.9, "0.81361", "0.20906"},
+      {"New York", 40.73, -73.99, "0.59447", "0.27372"},
+      {"Sydney", -33.87, 151.21, "1.22003", "0.68817"},
+      {"origin", 0, 0, "0.80000", "0.50000"},
+      {"north pole, date line east", 90, 180, "1.30000", "0.00000"},
+      {"south pole, date line west", -90, -180, "0.30000", "1.00000"},
+      {"just above 90: zero without minus", 90.00001, 0, "0.80000", "0.00000"},
+      {"just below the asterisks", 1889.9, 0, "0.80000", "-9.99944"},
+      {"too wide for 8 characters", 1890, 0, "0.80000", "********"},
+      {"x far out", 0, 9999, "28.57500", "0.50000"},
+  };
+  std::vector<std::string> words;
+  std::vector<GeoRow> geo;
+  for (const Case& c : cases) {
+    words.push_back("1 \"A\" 0 0 x_fact 2");
+    geo.push_back({c.latit, c.longit, "A"});
+  }
+
+  const std::vector<std::string> lines = run(vertex_block(words, geo));
+
+  ASSERT_EQ(lines.size(), cases.size() + 2);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(lines[i + 1], std::to_string(i + 1) + " \"A\"" + blanks(40) + cases[i].x + " " + cases[i].y +
+                                "  x_fact 2")
+        << cases[i].label;
+  }
+}
+
+TEST_F(NetworkOutTest, TailFromTwoCharactersBeforeTheFirstFact) {
+  struct Case {
+    const char* label;
+    const char* word_line;
+    const char* tail;  // what follows y and its blank
+  };
+  const std::vector<Case> cases = {
+      {"usual", "1 \"A\" 0.1 0.2 x_fact 2 y_fact 2", " x_fact 2 y_fact 2"},
+      {"no fact", "1 \"A\" 0.1 0.2 ic Red", ""},
+      {"only y_fact", "1 \"A\" 0.1 0.2 y_fact 3", " y_fact 3"},
+      {"mixed case", "1 \"A\" 0.1 0.2 X_Fact 2", " X_Fact 2"},
+      {"fact inside the label", "1 \"my_fact\" 0.1 0.2 x_fact 2", "my_fact\" 0.1 0.2 x_fact 2"},
+      {"fact at position 2", "x_fact 2 ", "x_fact 2"},
+      {"fact at position 1", "_FACT 2 y", "y"},
+      {"tab kept", "1 \"A\"\tx_fact\t2\t", "\tx_fact\t2\t"},
+  };
+  std::vector<std::string> words;
+  std::vector<GeoRow> geo;
+  for (const Case& c : cases) {
+    words.push_back(c.word_line);
+    geo.push_back({0, 0, "A"});
+  }
+
+  const std::vector<std::string> lines = run(vertex_block(words, geo));
+
+  ASSERT_EQ(lines.size(), cases.size() + 2);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(lines[i + 1], std::to_string(i + 1) + " \"A\"" + blanks(40) + "0.80000 0.50000 " + cases[i].tail)
+        << cases[i].label;
+  }
+}
+
+TEST_F(NetworkOutTest, LabelFill) {
+  struct Case {
+    std::string label;
+    std::string word;
+    std::string between;  // from the opening quote up to x
+  };
+  const std::vector<Case> cases = {
+      {"short", "Wien", "\"Wien\"" + blanks(37)},
+      {"empty", "", "\"\"" + blanks(41)},
+      {"leading blanks count", "  Wien", "\"  Wien\"" + blanks(35)},
+      {"39 characters", std::string(39, 'a'), "\"" + std::string(39, 'a') + "\"  "},
+      {"40 characters", std::string(40, 'b'), "\"" + std::string(40, 'b') + "\" "},
+      {"50 characters", std::string(50, 'c'), "\"" + std::string(50, 'c') + "\" "},
+  };
+  std::vector<std::string> words;
+  std::vector<GeoRow> geo;
+  for (const Case& c : cases) {
+    words.push_back("v");
+    geo.push_back({0, 0, c.word});
+  }
+
+  const std::vector<std::string> lines = run(vertex_block(words, geo));
+
+  ASSERT_EQ(lines.size(), cases.size() + 2);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(lines[i + 1], std::to_string(i + 1) + " " + cases[i].between + "0.80000 0.50000 ") << cases[i].label;
+  }
+}
+
+TEST_F(NetworkOutTest, FewerGeoOrWordsRecordsThanVertexLines) {
+  Network net = vertex_block({"1 \"A\" x_fact 1", "2 \"B\" x_fact 2", "3 \"C\" x_fact 3"}, {{0, 0, "A"}});
+  net.words.pop_back();
+
+  const std::vector<std::string> lines = run(net);
+
+  const std::vector<std::string> expected = {
+      "*Vertices 3",
+      "1 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1",
+      "2 \"\"" + blanks(41) + "0.80000 0.50000  x_fact 2",
+      "2 \"\"" + blanks(41) + "0.80000 0.50000 ",
+      "*Arcs",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(NetworkOutTest, ShapesOfLines) {
+  struct Case {
+    const char* label;
+    Network net;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"empty lines", {}, "\n"},
+      {"one record", {{"*Vertices 0"}, 1, {}, {}}, "\n*Vertices 0"},
+      {"no vertex lines", {{"*Vertices 0  ", "*Edges", "1 2 1 "}, 2, {}, {}}, "\n*Vertices 0\n*Edges\n1 2 1"},
+      {"no arcs header",
+       {{"*Vertices 2", "1 \"A\" x_fact 1", "2 \"B\" x_fact 2  "}, 3, {"1 \"A\" x_fact 1", "2 \"B\" x_fact 2"},
+        {{0, 0, "A"}, {0, 0, "B"}}},
+       "\n*Vertices 2\n1 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1\n2 \"B\" x_fact 2"},
+      {"nothing marked deleted", {{"x", "y  "}, 0, {"w"}, {{0, 0, "A"}}}, "\nx\ny"},
+  };
+  for (const Case& c : cases) {
+    make_tables(c.net);
+    write_network(session);
+    EXPECT_EQ(testing::read_file("pajek.net"), c.text) << c.label;
+    session.close_all();
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
