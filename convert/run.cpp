@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -18,8 +19,16 @@ namespace {
 
 // Every table, echo file and output goes into the current folder; when it
 // cannot be written the run would do nothing useful, so it stops at once.
+// The test is a real one: a file is made and removed again, so a read-only
+// file system or a removed folder is caught whatever the permissions say.
 bool folder_is_writable() {
-  if (access(".", W_OK | X_OK) == 0) return true;
+  char probe[] = ".zelvora-write-test-XXXXXX";
+  const int fd = mkstemp(probe);
+  if (fd >= 0) {
+    close(fd);
+    unlink(probe);
+    return true;
+  }
   const int error = errno;
   std::error_code ec;
   const std::string folder = std::filesystem::current_path(ec).string();

@@ -118,7 +118,7 @@ void drain(int fd, std::string& into) {
 }  // namespace
 
 ProcessResult run_zelvora(const std::string& folder, std::string_view input, const std::vector<std::string>& args,
-                          int timeout_seconds) {
+                          int timeout_seconds, int as_user) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -127,6 +127,7 @@ ProcessResult run_zelvora(const std::string& folder, std::string_view input, con
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    if (as_user >= 0 && (setgid(static_cast<gid_t>(as_user)) != 0 || setuid(static_cast<uid_t>(as_user)) != 0)) _exit(126);
     if (chdir(folder.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
     std::string binary = ZELVORA_BINARY;

@@ -83,9 +83,10 @@ struct ProcessResult {
   std::string err;
 };
 // Runs the zelvora binary in `folder` with `input` as its standard input (a
-// pipe), and waits at most `timeout_seconds`.
+// pipe), and waits at most `timeout_seconds`. With `as_user` >= 0 (and the
+// test running as root) the program runs under that user and group id.
 ProcessResult run_zelvora(const std::string& folder, std::string_view input,
-                          const std::vector<std::string>& args = {}, int timeout_seconds = 120);
+                          const std::vector<std::string>& args = {}, int timeout_seconds = 120, int as_user = -1);
 
 // Path of a file under the repository's source folder.
 std::string source_path(const std::string& relative);

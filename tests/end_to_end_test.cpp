@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/dbf_format.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::exists;
+using testing::read_file;
+using testing::run_zelvora;
+using testing::ScratchFolder;
+using testing::source_path;
+
+constexpr const char* kAnswers = "cities.net\ncities.txt\nY";
+
+void copy_example() {
+  for (const char* name : {"cities.net", "cities.txt"}) {
+    testing::write_file(name, read_file(source_path(std::string("examples/") + name)));
+  }
+}
+
+void expect_golden_outputs() {
+  for (const char* name : {"citycoll.kml", "inp_gps.txt", "pajek.net", "temp.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string expected = read_file(source_path(std::string("tests/golden/cities/") + name));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(read_file(name) == expected) << "differs from tests/golden/cities/" << name;
+  }
+}
+
+std::uint32_t record_count(const std::string& table) {
+  const std::string bytes = read_file(table);
+  if (bytes.size() < 8) return 0;
+  return dbf::get_u32(reinterpret_cast<const unsigned char*>(bytes.data() + 4));
+}
+
+TEST(EndToEnd, ExampleGivesTheCheckedInOutputs) {
+  ScratchFolder folder;
+  copy_example();
+  const auto result = run_zelvora(folder.path(), kAnswers);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  expect_golden_outputs();
+  EXPECT_FALSE(exists("citycoll.txt"));
+  EXPECT_EQ(record_count("geo.dbf"), 40u);
+  EXPECT_EQ(record_count("words.dbf"), 40u);
+  EXPECT_EQ(record_count("vertices.dbf"), 90u);
+  EXPECT_EQ(record_count("lines.dbf"), 132u);
+  EXPECT_EQ(record_count("temp.dbf"), 3u);
+  // Every line of the documents is also shown on the console.
+  EXPECT_NE(result.out.find("<![CDATA[Genoa---Milan]]>"), std::string::npos);
+}
+
+TEST(EndToEnd, ASecondRunAndArgumentsChangeNothing) {
+  ScratchFolder folder;
+  copy_example();
+  ASSERT_EQ(run_zelvora(folder.path(), kAnswers).exit_status, 0);
+  const auto again = run_zelvora(folder.path(), kAnswers, {"--help", "other.net"});
+  ASSERT_EQ(again.exit_status, 0) << again.err;
+  expect_golden_outputs();
+  EXPECT_EQ(record_count("geo.dbf"), 40u);
+}
+
+TEST(EndToEnd, InputNamedLikeAnOutputIsRefusedAndKept) {
+  struct Case {
+    const char* label;
+    const char* answers;
+    const char* protected_file;
+  };
+  const Case cases[] = {
+      {"network named pajek.net", "pajek.net\ncities.txt\nY", "pajek.net"},
+      {"coordinates named temp.txt", "cities.net\ntemp.txt\nY", "temp.txt"},
+      {"same file by another path", "./pajek.net\ncities.txt\nN", "pajek.net"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_example();
+    testing::write_file(c.protected_file, read_file("cities.net"));
+    const auto result = run_zelvora(folder.path(), c.answers);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("Rename the file"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(c.protected_file), read_file("cities.net"));
+    EXPECT_FALSE(exists("citycoll.kml"));
+  }
+}
+
+TEST(EndToEnd, MissingCoordinatesFileAbortsOrGoesOnEmpty) {
+  {
+    ScratchFolder folder;
+    copy_example();
+    const auto result = run_zelvora(folder.path(), "cities.net\nnosuch.txt\nYa");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.err.find("file open error;file 'temp.txt'"), std::string::npos) << result.err;
+    EXPECT_FALSE(exists("citycoll.kml"));
+  }
+  {
+    ScratchFolder folder;
+    copy_example();
+    const auto result = run_zelvora(folder.path(), "cities.net\nnosuch.txt\nYi");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(record_count("geo.dbf"), 0u);
+    EXPECT_EQ(record_count("lines.dbf"), 132u);
+    // With no coordinate rows every line string ends at the blank record.
+    EXPECT_NE(read_file("citycoll.kml").find("           0.00000, 0.00000, 0\n"), std::string::npos);
+  }
+}
+
+TEST(EndToEnd, UnwritableFolderIsReportedBeforeTheForm) {
+  ScratchFolder folder;
+  copy_example();
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  // Root writes in any folder, so the run is made as an ordinary user.
+  const auto result = run_zelvora(folder.path(), kAnswers, {}, 60, geteuid() == 0 ? 65534 : -1);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("cannot write in the folder " + folder.path()), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("Provide the name"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelvora
