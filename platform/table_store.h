@@ -109,14 +109,18 @@ class Table {
   std::uint32_t record_length_ = 0;
   long count_ = 0;
   long recno_ = 1;
-  std::string record_;  // the current record's bytes
-  bool dirty_ = false;
-  bool header_dirty_ = false;
+  std::string record_;  // the current record's bytes (blanks at the end)
+  bool dirty_ = false;         // record_ changed since it was read
+  bool header_dirty_ = false;  // records added or removed since the last header write
   bool write_failed_ = false;
 
-  void load(long record_number);
+  const FieldDef* find(std::string_view name) const;
+  void load(long record_number);  // any number; outside 1..count: the end
+  void pass_hidden();             // forward over deleted records while they are hidden
   void store_current();
-  void store_number(const FieldDef& field, double value);
+  // The field is taken by value: a report may close the table.
+  void store_text(FieldDef field, std::string_view value);
+  void store_number(FieldDef field, double value);
   bool write_header();
 };
 

@@ -1,0 +1,194 @@
+// Text import: one record per line of a text file.
+//
+// Each line is read into an import record with one text field per table
+// field, each wider than the table field (character fields by 50, numeric
+// fields by 5), and each import field is then stored into its table field by
+// the ordinary assignment rules, so over-long values are reported there.
+//
+// Lines: a line is the bytes up to and including the next LF, but one read
+// takes at most (import record length + 2 * fields + 1023) bytes; the rest of
+// a longer line is read as the next line. Of a read, only the bytes before the
+// first NUL count, and then every CR, LF and Ctrl-Z at its end is removed.
+// Every read gives a record, an empty one included; the end of the file gives
+// none. Bytes are taken as they are: no translation, and Ctrl-Z is data.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/table_store.h"
+#include "platform/text.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr int kCharacterImportExtra = 50;
+constexpr int kNumericImportExtra = 5;
+constexpr std::size_t kReadSlack = 1024 - 1;
+constexpr std::size_t kReaderBuffer = 64 * 1024;
+constexpr char kSeparator = ',';
+constexpr char kQuote = '"';
+constexpr char kCtrlZ = 26;
+
+// Reads lines of at most a given length from a file descriptor it owns,
+// through one buffer.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd), buffer_(kReaderBuffer, '\0') {}
+  ~LineReader() { ::close(fd_); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Loads the first bytes; false when the file cannot be read at all.
+  bool start() { return fill(); }
+
+  // The next line (LF kept) of at most `limit` bytes; false at the end of the
+  // file or after a read error.
+  bool next(std::size_t limit, std::string& line) {
+    line.clear();
+    while (line.size() < limit) {
+      if (pos_ == end_ && !fill()) break;
+      if (pos_ == end_) break;  // end of file
+      const std::size_t room = std::min(limit - line.size(), end_ - pos_);
+      const char* from = buffer_.data() + pos_;
+      const void* lf = std::memchr(from, '\n', room);
+      const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : room;
+      line.append(from, take);
+      pos_ += take;
+      if (lf) return true;
+    }
+    return !line.empty();
+  }
+
+ private:
+  // Refills an empty buffer; false on a read error.
+  bool fill() {
+    pos_ = end_ = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+  }
+
+  int fd_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+// The line as an import takes it: cut at the first NUL, then CR, LF and
+// Ctrl-Z removed from its end.
+std::string_view line_text(std::string_view line) {
+  const std::size_t nul = line.find('\0');
+  if (nul != std::string_view::npos) line = line.substr(0, nul);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == kCtrlZ)) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+std::string_view cut(std::string_view text, std::size_t from, std::size_t to, std::size_t width) {
+  if (from >= to) return {};
+  return text.substr(from, std::min(to - from, width));
+}
+
+// The columns of a comma-separated line, one per field; fields after the
+// line's last column get empty values.
+void split_delimited(std::string_view line, const std::vector<FieldDef>& fields,
+                     const std::vector<std::size_t>& widths, std::vector<std::string_view>& values) {
+  const std::size_t n = line.size();
+  std::size_t p = 0;
+  bool ended = false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    values[i] = {};
+    if (ended) continue;
+    std::size_t rest = p;  // where the search for the column's end starts
+    if (fields[i].type == 'N') {
+      // Taken as it stands: blanks count toward the width, quotes are data.
+      const std::size_t comma = std::min(line.find(kSeparator, p), n);
+      values[i] = cut(line, p, comma, widths[i]);
+    } else if (p < n && line[p] == kQuote) {
+      const std::size_t close = std::min(line.find(kQuote, p + 1), n);
+      values[i] = cut(line, p + 1, close, widths[i]);
+      rest = close < n ? close + 1 : n;
+    } else {
+      std::size_t s = p;
+      while (s < n && (line[s] == ' ' || line[s] == '\t')) ++s;
+      const std::size_t comma = std::min(line.find(kSeparator, s), n);
+      values[i] = cut(line, s, comma, widths[i]);
+      rest = s;
+    }
+    const std::size_t comma = line.find(kSeparator, std::min(rest, n));
+    if (comma == std::string_view::npos) {
+      ended = true;
+    } else {
+      p = comma + 1;
+    }
+  }
+}
+
+// Each field at its import width, one after the other.
+void split_fixed(std::string_view line, const std::vector<std::size_t>& widths,
+                 std::vector<std::string_view>& values) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    values[i] = at < line.size() ? line.substr(at, widths[i]) : std::string_view();
+    at += widths[i];
+  }
+}
+
+}  // namespace
+
+void Table::append_from(const std::string& text_file, ImportMode mode) {
+  if (!file_) return;
+  const auto refuse = [&] {
+    context_.report(RuntimeError{kErrorFileOpen, "file open error", "file '" + text_file + "'"});
+  };
+  const int fd = ::open(text_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refuse();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return refuse();
+  }
+  LineReader reader(fd);
+  if (!reader.start()) return refuse();
+
+  // A copy: a report that ends in Abort closes the table and clears fields_.
+  const std::vector<FieldDef> fields = fields_;
+  std::vector<std::size_t> widths;
+  std::size_t import_length = 0;
+  for (const FieldDef& f : fields) {
+    widths.push_back(static_cast<std::size_t>(f.width + (f.type == 'C' ? kCharacterImportExtra : kNumericImportExtra)));
+    import_length += widths.back();
+  }
+  const std::size_t limit = import_length + 2 * fields.size() + kReadSlack;
+
+  std::string line;
+  std::vector<std::string_view> values(fields.size());
+  while (file_ && reader.next(limit, line)) {
+    const std::string_view text = line_text(line);
+    if (mode == ImportMode::Delimited) {
+      split_delimited(text, fields, widths, values);
+    } else {
+      split_fixed(text, widths, values);
+    }
+    append_blank();
+    for (std::size_t i = 0; i < fields.size() && file_; ++i) {
+      if (fields[i].type == 'C') {
+        store_text(fields[i], values[i]);
+      } else {
+        store_number(fields[i], to_number(values[i]));
+      }
+    }
+  }
+}
+
+}  // namespace zelvora

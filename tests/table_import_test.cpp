@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/table_store.h"
+#include "platform/text.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::ScratchFolder;
+using testing::write_file;
+
+const std::vector<FieldDef> kGeoFields = {{"latit", 'N', 10, 5, 0},
+                                          {"longit", 'N', 10, 5, 0},
+                                          {"word", 'C', 50, 0, 0},
+                                          {"varname", 'C', 70, 0, 0},
+                                          {"size", 'N', 12, 5, 0}};
+const std::vector<FieldDef> kLinesFields = {{"line", 'C', 160, 0, 0}};
+
+class TableImport : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  StoreContext context;
+  std::vector<std::string> reports;  // "<code>:<message>"
+  Table table{context};
+
+  TableImport() {
+    context.report = [this](const RuntimeError& e) { reports.push_back(std::to_string(e.code) + ":" + e.message()); };
+  }
+
+  // Imports `text` into a fresh table with these fields.
+  void import(const std::vector<FieldDef>& fields, const std::string& text, ImportMode mode) {
+    reports.clear();
+    table.close();
+    ASSERT_TRUE(Table::write_empty("t.dbf", fields));
+    ASSERT_TRUE(table.open("t.dbf"));
+    write_file("temp.txt", text);
+    table.append_from("temp.txt", mode);
+  }
+
+  // Every record as "latit|longit|word|varname|size" with trimmed texts.
+  std::vector<std::string> geo_rows() {
+    std::vector<std::string> rows;
+    for (table.go_top(); !table.eof(); table.skip()) {
+      rows.push_back(number_text(table.number("latit"), 0, 5) + "|" + number_text(table.number("longit"), 0, 5) +
+                     "|" + rtrim(table.text("word")) + "|" + rtrim(table.text("varname")) + "|" +
+                     number_text(table.number("size"), 0, 5));
+    }
+    return rows;
+  }
+  // Every `line` with its trailing blanks removed.
+  std::vector<std::string> line_rows() {
+    std::vector<std::string> rows;
+    for (table.go_top(); !table.eof(); table.skip()) rows.push_back(rtrim(table.text("line")));
+    return rows;
+  }
+};
+
+using Rows = std::vector<std::string>;
+
+TEST_F(TableImport, CommaSeparatedColumns) {
+  struct Case {
+    const char* label;
+    std::string text;
+    Rows rows;
+    Rows reports = {};
+  };
+  const Case cases[] = {
+      {"header line is a record like any other", "latitude,longitude,name\n52.3740300,4.8896900,Amsterdam\n",
+       {"0.00000|0.00000|name||0.00000", "52.37403|4.88969|Amsterdam||0.00000"}},
+      {"quoted name keeps its comma", "1,2,\"Amsterdam, NL\",x,3\n", {"1.00000|2.00000|Amsterdam, NL|x|3.00000"}},
+      {"text after the closing quote is dropped", "1,2,\"A\"bc,x\n", {"1.00000|2.00000|A|x|0.00000"}},
+      {"quoted numbers read 0", "\"52.37\",\"4.89\",A\n", {"0.00000|0.00000|A||0.00000"}},
+      {"blanks before numbers and names", " 52.37, 4.89,  Amsterdam\n", {"52.37000|4.89000|Amsterdam||0.00000"}},
+      {"tab before a name", "1,2,\tParis\n", {"1.00000|2.00000|Paris||0.00000"}},
+      {"blank before a quote keeps the quotes", "1,2, \"A,B\"\n", {"1.00000|2.00000|\"A|B\"|0.00000"}},
+      {"decimal commas shift the columns", "52,37,4,89,Amsterdam\n", {"52.00000|37.00000|4|89|0.00000"}},
+      {"empty name column", "1,2,,x\n", {"1.00000|2.00000||x|0.00000"}},
+      {"columns past the fifth are ignored", "1,2,a,b,3,4,5\n", {"1.00000|2.00000|a|b|3.00000"}},
+      {"exponent and letters", "1e2,abc\n", {"100.00000|0.00000|||0.00000"}},
+      {"empty line gives an empty record", "1,2\n\n", {"1.00000|2.00000|||0.00000", "0.00000|0.00000|||0.00000"}},
+      {"empty file gives none", "", {}},
+      {"number column read within its import width of 15",
+       "1234567890123452,2\n",
+       {"0.00000|2.00000|||0.00000"},
+       {"205:numeric field overflow in assign;123456789012345.0000000 = 123456789012345.00000 > N10.5 field"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    import(kGeoFields, c.text, ImportMode::Delimited);
+    EXPECT_EQ(geo_rows(), c.rows);
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
+TEST_F(TableImport, OverflowsAreReportedOncePerValue) {
+  const std::string long_name = "Abcdefghijklmnopqrstuvwxyz" + std::string(30, 'x');  // 56
+  import(kGeoFields, "12345.6,4.8," + long_name + "\n1,2,ok\n", ImportMode::Delimited);
+  EXPECT_EQ(reports, (Rows{"205:numeric field overflow in assign;12345.6000000 = 12345.60000 > N10.5 field",
+                           "205:Character field overflow, loosing data;'Abcdefghijklmnopqrst...' trimmed lenght=56 > "
+                           "C50.0 field"}));
+  table.go_top();
+  EXPECT_EQ(table.text("latit"), std::string(10, ' '));
+  EXPECT_EQ(table.number("longit"), 4.8);
+  EXPECT_EQ(table.text("word"), long_name.substr(0, 50));
+  EXPECT_EQ(table.count(), 2);
+}
+
+TEST_F(TableImport, LongCoordinatesLineSplitsAfter1300Bytes) {
+  std::string first = "1,2,A,B,3,";
+  first += std::string(1300 - first.size(), 'q');
+  std::string rest = "7,8,Z,,,";
+  rest += std::string(100 - rest.size(), 'q');
+  import(kGeoFields, first + rest + "\n" + std::string(1299, ' ') + "\n", ImportMode::Delimited);
+  EXPECT_EQ(geo_rows(), (Rows{"1.00000|2.00000|A|B|3.00000", "7.00000|8.00000|Z||0.00000",
+                              "0.00000|0.00000|||0.00000"}))
+      << "a 1299-byte line with its LF is one read";
+}
+
+TEST_F(TableImport, LinesOneForOne) {
+  struct Case {
+    const char* label;
+    std::string text;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"CR LF removed", "*Vertices 2\r\n1 \"A\"\r\n", {"*Vertices 2", "1 \"A\""}},
+      {"tab kept", "a\tb\n", {"a\tb"}},
+      {"CR inside kept", "a\rb\r\n", {"a\rb"}},
+      {"empty line gives a blank record", "a\n\nb\n", {"a", "", "b"}},
+      {"last line without LF", "a\nb", {"a", "b"}},
+      {"final LF adds no record", "a\n", {"a"}},
+      {"two line breaks at the end", "a\n\n", {"a", ""}},
+      {"CR LF line after a line", "abc\r\n\r\n", {"abc", ""}},
+      {"only what comes before a NUL", std::string("abc\0def\nx\n", 10), {"abc", "x"}},
+      {"Ctrl-Z at the end removed, mixed with CR", "a\x1a\r\x1a\n", {"a"}},
+      {"Ctrl-Z inside kept", "a\x1a" "b\n", {"a\x1a" "b"}},
+      {"Ctrl-Z after the last LF is an empty line", "a\n\x1a", {"a", ""}},
+      {"1234 bytes and LF are one read", std::string(1234, 'a') + "\nb\n", {std::string(160, 'a'), "b"}},
+      {"1235 bytes and LF are two reads", std::string(1235, 'a') + "\nb\n", {std::string(160, 'a'), "", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    import(kLinesFields, c.text, ImportMode::Fixed);
+    EXPECT_EQ(line_rows(), c.rows);
+  }
+}
+
+TEST_F(TableImport, LongNetworkLines) {
+  const std::string two_hundred = "0123456789ABCDEFGHIJ" + std::string(180, 'x');
+  import(kLinesFields, two_hundred + "\n", ImportMode::Fixed);
+  EXPECT_EQ(line_rows(), Rows{two_hundred.substr(0, 160)});
+  EXPECT_EQ(reports, Rows{"205:Character field overflow, loosing data;'0123456789ABCDEFGHIJ...' trimmed lenght=200 > "
+                          "C160.0 field"});
+
+  // 1300 bytes: the first read takes 1235, the rest gives its own record.
+  const std::string rest = "MARK" + std::string(61, 'b');
+  import(kLinesFields, std::string(1235, 'a') + rest + "\n", ImportMode::Fixed);
+  EXPECT_EQ(line_rows(), (Rows{std::string(160, 'a'), rest}));
+  EXPECT_EQ(reports, Rows{"205:Character field overflow, loosing data;'aaaaaaaaaaaaaaaaaaaa...' trimmed lenght=210 > "
+                          "C160.0 field"})
+      << "the length counts within the 210-byte import field";
+
+  // Trailing blanks do not make a value too long.
+  import(kLinesFields, "abc" + std::string(300, ' ') + "\n", ImportMode::Fixed);
+  EXPECT_EQ(line_rows(), Rows{"abc"});
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(TableImport, FileThatCannotBeOpened) {
+  struct Case {
+    const char* label;
+    std::string name;
+  };
+  ::mkdir("folder", 0755);
+  const Case cases[] = {{"missing", "temp.txt"}, {"a folder", "folder"}, {"empty name", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    import(kGeoFields, "", ImportMode::Delimited);
+    ::unlink("temp.txt");
+    table.append_blank();
+    table.append_from(c.name, ImportMode::Delimited);
+    EXPECT_EQ(reports, Rows{"101:file open error;file '" + c.name + "'"});
+    EXPECT_EQ(table.count(), 1);
+  }
+}
+
+TEST_F(TableImport, AbortDuringImportStopsIt) {
+  context.report = [this](const RuntimeError&) { table.close(); };
+  import(kLinesFields, std::string(200, 'x') + "\nnext\n", ImportMode::Fixed);
+  EXPECT_FALSE(table.is_open());
+  ASSERT_TRUE(table.open("t.dbf"));
+  EXPECT_EQ(table.count(), 1);
+}
+
+}  // namespace
+}  // namespace zelvora
