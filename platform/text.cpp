@@ -1,6 +1,9 @@
 #include "platform/text.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <system_error>
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,18 +115,34 @@ double to_number(std::string_view text) {
       i = j;
     }
   }
-  // strtod reads exactly the text matched above: a decimal number in the C
-  // locale's form. It never sees "inf", "nan" or hexadecimal forms.
-  const std::string number(text.substr(start, i - start));
-  return std::strtod(number.c_str(), nullptr);
+  // from_chars reads exactly the text matched above: a decimal number in the
+  // C locale's form, never "inf", "nan" or hexadecimal. It takes no "+".
+  std::size_t from = start;
+  if (text[from] == '+') ++from;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data() + from, text.data() + i, value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the range of a double: keep the sign, as strtod would.
+    const bool negative = text[from] == '-';
+    const bool tiny = pos_first(upper(text.substr(from, i - from)), "E-") != 0;
+    if (tiny) return 0.0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
+  }
+  return value;
 }
 
 namespace {
 
 // The magnitude of `value` scaled by 10^decimals and rounded half away from
 // zero, as a whole number held in a double.
+double power_of_ten(int decimals) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  return decimals < static_cast<int>(std::size(kPowers)) ? kPowers[decimals] : std::pow(10.0, decimals);
+}
+
 double scaled_magnitude(double value, int decimals) {
-  double m = std::fabs(value) * std::pow(10.0, decimals);
+  double m = std::fabs(value) * power_of_ten(decimals);
   double whole = std::floor(m);
   if (m - whole > 0.4999999999999999) whole += 1.0;
   return whole;
@@ -135,7 +154,7 @@ double round_half_away(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   if (decimals < 0) decimals = 0;
   const double whole = scaled_magnitude(value, decimals);
-  const double magnitude = whole / std::pow(10.0, decimals);
+  const double magnitude = whole / power_of_ten(decimals);
   return value < 0 ? -magnitude : magnitude;
 }
 
@@ -147,9 +166,16 @@ std::string number_text(double value, int width, int decimals) {
     body = std::string(static_cast<std::size_t>(width > 0 ? width : 1), '*');
   } else {
     const double whole = scaled_magnitude(value, decimals);
-    char digits[400];
-    std::snprintf(digits, sizeof digits, "%.0f", whole);
-    std::string d(digits);
+    std::string d;
+    if (whole < 9.2e18) {
+      char digits[24];
+      const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole));
+      d.assign(digits, result.ptr);
+    } else {
+      char digits[400];
+      std::snprintf(digits, sizeof digits, "%.0f", whole);
+      d = digits;
+    }
     if (decimals > 0) {
       if (d.size() <= static_cast<std::size_t>(decimals)) {
         d.insert(0, static_cast<std::size_t>(decimals) + 1 - d.size(), '0');

@@ -99,6 +99,9 @@ TEST(ToNumber, ReadsTheLeadingNumber) {
       {"point after digits", "5.", 5},
       {"no hexadecimal", "0x10", 0},
       {"no infinity", "inf", 0},
+      {"beyond the range", "1e999", HUGE_VAL},
+      {"negative beyond the range", "-1e999", -HUGE_VAL},
+      {"below the range", "1e-999", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_number(c.text), c.value) << c.label;
