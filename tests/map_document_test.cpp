@@ -32,12 +32,9 @@ struct MapRun {
   RunVars vars;
 
   void make_tables(const std::vector<GeoRow>& geo_rows, const std::vector<std::string>& arc_lines) {
-    ASSERT_TRUE(Table::write_empty("lines.dbf", {{"LINE", 'C', 160, 0, 0}}));
-    ASSERT_TRUE(Table::write_empty("geo.dbf", {{"LATIT", 'N', 10, 5, 0},
-                                               {"LONGIT", 'N', 10, 5, 0},
-                                               {"WORD", 'C', 50, 0, 0},
-                                               {"VARNAME", 'C', 70, 0, 0},
-                                               {"SIZE", 'N', 12, 5, 0}}));
+    // The work tables as the run makes them, empty and closed.
+    ASSERT_TRUE(make_work_tables(session));
+    session.close_all();
     session.select(1);
     ASSERT_TRUE(session.open_table("lines"));
     Table& lines = session.table();

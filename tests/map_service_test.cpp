@@ -37,13 +37,9 @@ class MapServiceTest : public ::testing::Test {
   Session session{console, dialogue};
 
   void make_tables(const std::vector<GeoRow>& geo, const std::vector<Arc>& arcs) {
-    ASSERT_TRUE(Table::write_empty("geo.dbf", {{"LATIT", 'N', 10, 5, 0},
-                                               {"LONGIT", 'N', 10, 5, 0},
-                                               {"WORD", 'C', 50, 0, 0},
-                                               {"VARNAME", 'C', 70, 0, 0},
-                                               {"SIZE", 'N', 12, 5, 0}}));
-    ASSERT_TRUE(Table::write_empty("vertices.dbf",
-                                   {{"BEGIN", 'N', 10, 0, 0}, {"END", 'N', 10, 0, 0}, {"WEIGHT", 'N', 16, 0, 0}}));
+    // The work tables as the run makes them, empty and closed.
+    ASSERT_TRUE(make_work_tables(session));
+    session.close_all();
     session.select(3);
     ASSERT_TRUE(session.open_table("geo"));
     for (const GeoRow& row : geo) {

@@ -38,16 +38,9 @@ class NetworkOutTest : public ::testing::Test {
   Session session{console, dialogue};
 
   void make_tables(const Network& net) {
-    ASSERT_TRUE(Table::write_empty("lines.dbf", {{"LINE", 'C', 160, 0, 0}}));
-    ASSERT_TRUE(Table::write_empty("words.dbf", {{"LINE", 'C', 160, 0, 0},
-                                                 {"WORD", 'C', 80, 0, 0},
-                                                 {"VARNAME", 'C', 10, 0, 0},
-                                                 {"SIZE", 'N', 12, 5, 0}}));
-    ASSERT_TRUE(Table::write_empty("geo.dbf", {{"LATIT", 'N', 10, 5, 0},
-                                               {"LONGIT", 'N', 10, 5, 0},
-                                               {"WORD", 'C', 50, 0, 0},
-                                               {"VARNAME", 'C', 70, 0, 0},
-                                               {"SIZE", 'N', 12, 5, 0}}));
+    // The work tables as the run makes them, empty and closed.
+    ASSERT_TRUE(make_work_tables(session));
+    session.close_all();
     session.select(1);
     ASSERT_TRUE(session.open_table("lines"));
     for (std::size_t i = 0; i < net.lines.size(); ++i) {
