@@ -5,9 +5,14 @@
 // Labels and the width text come from the user's files, so they are escaped
 // where they land in the document: &, < and > in element text, and "]]>" in
 // the CDATA section. Everything else is written byte for byte.
+//
+// Lines are built in one reused buffer, and the `geo` records at the ends of
+// the arcs are looked up a batch at a time, in record order (geo_ends.h).
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/geo_ends.h"
 #include "convert/phases.h"
 #include "platform/byte_files.h"
 #include "platform/session.h"
@@ -23,10 +28,8 @@ constexpr int kGeoArea = 3;
 constexpr std::string_view kNamespace = "http://www.opengis.net/kml/2.2";
 constexpr std::string_view kIcon = "https://example.org/zazuz/icon24.gif";
 
-// Text placed between tags: the three markup characters as entities.
-std::string element_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends text placed between tags: the three markup characters as entities.
+void append_element_text(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -35,28 +38,21 @@ std::string element_text(std::string_view text) {
       default: out += c;
     }
   }
-  return out;
 }
 
-// Text placed inside a CDATA section: each "]]>" ends the section after "]]"
-// and opens a new one for the ">", so the reader sees the bytes unchanged.
-std::string cdata_text(std::string_view text) { return replace_all(text, "]]>", "]]]]><![CDATA[>"); }
+// Appends text placed inside a CDATA section: each "]]>" ends the section
+// after "]]" and opens a new one for the ">", so the reader sees the bytes
+// unchanged.
+void append_cdata_text(std::string& out, std::string_view text) {
+  for (std::size_t p = text.find("]]>"); p != std::string_view::npos; p = text.find("]]>")) {
+    out.append(text.substr(0, p)).append("]]]]><![CDATA[>");
+    text.remove_prefix(p + 3);
+  }
+  out.append(text);
+}
 
 // A coordinate as written: 10 wide, 5 decimals, leading blanks removed.
-std::string coordinate_text(const Table& geo, std::string_view field) {
-  return ltrim(number_text(geo.number(field), 10, 5));
-}
-
-// One end of a line string: the `geo` record it names (the blank record when
-// the number names none), read as label and coordinate texts.
-struct LineEnd {
-  std::string word, latit, longit;
-};
-
-LineEnd read_end(Table& geo, double vertex) {
-  geo.go_to(vertex);
-  return {geo.text("word"), coordinate_text(geo, "latit"), coordinate_text(geo, "longit")};
-}
+void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
 
 void print_header(Session& session) {
   session.print(R"(<?xml version="1.0" standalone="yes"?>)");
@@ -65,38 +61,65 @@ void print_header(Session& session) {
   session.print("   <Folder>");
 }
 
-void print_point(Session& session, const Table& geo) {
+void print_point(Session& session, const Table& geo, std::string& line) {
   session.print("     <Placemark>");
   session.print("       <Point>");
-  session.print("         <coordinates>" + coordinate_text(geo, "longit") + ", " + coordinate_text(geo, "latit") +
-                "</coordinates>");
+  line.assign("         <coordinates>");
+  append_coordinate(line, geo.number("longit"));
+  line += ", ";
+  append_coordinate(line, geo.number("latit"));
+  line += "</coordinates>";
+  session.print(line);
   session.print("       </Point>");
-  session.print("       <name>" + element_text(rtrim(geo.text("word"))) + "</name>");
+  line.assign("       <name>");
+  append_element_text(line, rtrim_view(geo.text_view("word")));
+  line += "</name>";
+  session.print(line);
   session.print("       <Style><IconStyle>");
-  session.print("       <scale>" + ltrim(number_text(geo.number("size"), 12, 5)) + "</scale>");
+  line.assign("       <scale>");
+  append_number_ltrim(line, geo.number("size"), 12, 5);
+  line += "</scale>";
+  session.print(line);
   session.print("       <Icon>");
-  session.print("       <href>" + std::string(kIcon) + "</href>");
+  line.assign("       <href>").append(kIcon).append("</href>");
+  session.print(line);
   session.print("       </Icon></IconStyle>");
   session.print("       </Style>");
   session.print("     </Placemark>");
 }
 
-// `from` is the line's first vertex, `to` its second; the document lists the
-// second first, both in the description and in the coordinates.
-void print_line_string(Session& session, RunVars& vars, const ArcLine& arc, const LineEnd& from,
-                       const LineEnd& to) {
+void append_end(std::string& out, const GeoEnds& ends, std::size_t end) {
+  out += "           ";
+  append_coordinate(out, ends.longit(end));
+  out += ", ";
+  append_coordinate(out, ends.latit(end));
+  out += ", 0";
+}
+
+// Ends `from` and `to` are the line's first and second vertex; the document
+// lists the second first, both in the description and in the coordinates.
+void print_line_string(Session& session, RunVars& vars, std::string_view vthird, const GeoEnds& ends,
+                       std::size_t from, std::size_t to, std::string& line) {
   session.print("     <Placemark>");
   session.print("       <visibility>1</visibility>");
   session.print("       <open>0</open>");
   session.print("       <description>");
-  session.print("          <![CDATA[" + cdata_text(rtrim(to.word) + "---" + rtrim(from.word)) + "]]>");
+  std::string& text = line;
+  text.assign(ends.word(to)).append("---").append(ends.word(from));
+  std::string cdata = "          <![CDATA[";
+  append_cdata_text(cdata, text);
+  cdata += "]]>";
+  session.print(cdata);
   session.print("       </description>");
   session.print("       <Style>");
   session.print("          <LineStyle>");
   session.print("            <color>ffff55ff</color>");
   vars.vyes = upper(vars.vyes);
   if (loose_equal(vars.vyes, "Y")) {
-    session.print("            <width>" + element_text(arc.vthird) + "</width>");
+    line.assign("            <width>");
+    append_element_text(line, vthird);
+    line += "</width>";
+    session.print(line);
   } else {
     session.print("            <width>1</width>");
   }
@@ -105,8 +128,12 @@ void print_line_string(Session& session, RunVars& vars, const ArcLine& arc, cons
   session.print("        <LineString>");
   session.print("        <tessellate>1</tessellate>");
   session.print("        <coordinates>");
-  session.print("           " + to.longit + ", " + to.latit + ", 0");
-  session.print("           " + from.longit + ", " + from.latit + ", 0");
+  line.clear();
+  append_end(line, ends, to);
+  session.print(line);
+  line.clear();
+  append_end(line, ends, from);
+  session.print(line);
   session.print("        </coordinates>");
   session.print("        </LineString>");
   session.print("      </Placemark>");
@@ -127,10 +154,11 @@ void write_map_document(Session& session, RunVars& vars) {
   session.echo_on(kTempText);
   print_header(session);
 
+  std::string line;
   // `geo` is the current table and stands on its first record.
   Table& geo = session.area(kGeoArea);
   while (!geo.eof()) {
-    print_point(session, geo);
+    print_point(session, geo, line);
     geo.skip();
   }
   geo.go_top();
@@ -139,15 +167,32 @@ void write_map_document(Session& session, RunVars& vars) {
   // section lines included: their vertex numbers lead to the blank record.
   session.select(kLinesArea);
   Table& lines = session.table();
+  const int line_field = lines.field_index("line");
   lines.go_top();
+  GeoEnds ends;
+  std::string widths;                // the third token of each arc of the batch
+  std::vector<std::size_t> width_at; // where each arc's third token begins in `widths`
   while (!lines.eof()) {
-    const ArcLine arc = split_arc_line(ltrim(rtrim(lines.text("line"))));
+    ends.clear();
+    widths.clear();
+    width_at.clear();
+    while (!lines.eof() && !ends.full()) {
+      const ArcTokens arc = split_arc_tokens(lines.text_at(line_field));
+      ends.add(to_number(arc.vfirst));
+      ends.add(to_number(arc.vsecond));
+      width_at.push_back(widths.size());
+      widths.append(arc.vthird);
+      lines.skip();
+    }
+    width_at.push_back(widths.size());
     session.select(kGeoArea);
-    const LineEnd from = read_end(geo, arc.nfirst);
-    const LineEnd to = read_end(geo, arc.nsecond);
-    print_line_string(session, vars, arc, from, to);
+    ends.look_up(geo);
+    const std::string_view all_widths = widths;
+    for (std::size_t k = 0; k + 1 < width_at.size(); ++k) {
+      const std::string_view vthird = all_widths.substr(width_at[k], width_at[k + 1] - width_at[k]);
+      print_line_string(session, vars, vthird, ends, 2 * k, 2 * k + 1, line);
+    }
     session.select(kLinesArea);
-    lines.skip();
   }
 
   print_closing(session);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/geo_ends.h"
 #include "convert/phases.h"
 #include "platform/byte_files.h"
 #include "platform/session.h"
@@ -17,10 +19,8 @@ namespace {
 constexpr int kGeoArea = 3;
 constexpr int kVerticesArea = 4;
 
-// A coordinate field as it is written: 10 wide, 5 decimals, no leading blanks.
-std::string coordinate_text(const Table& geo, std::string_view field) {
-  return ltrim(number_text(geo.number(field), 10, 5));
-}
+// A coordinate as it is written: 10 wide, 5 decimals, no leading blanks.
+void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
 
 // The size as the service shows it: trailing zeros of the decimals dropped,
 // the decimal point always kept ("3.", "0.", "2.5").
@@ -33,62 +33,91 @@ std::string size_text(double size) {
 
 // The label up to its first comma ("Paris, France" names "Paris"); without a
 // comma the whole label, trailing blanks removed. Leading blanks stay.
-std::string name_of(const Table& geo) {
-  const std::string word = geo.text("word");
+std::string_view name_of(std::string_view word) {
   const std::size_t comma = word.find(',');
-  if (comma != std::string::npos) return word.substr(0, comma);
-  return rtrim(word);
+  if (comma != std::string_view::npos) return word.substr(0, comma);
+  return rtrim_view(word);
 }
 
-// The natural logarithm of weight + 1 with two decimals; "0" when the sum has
-// no logarithm.
-std::string log_text(double weight) {
+// Appends the natural logarithm of weight + 1 with two decimals; "0" when
+// the sum has no logarithm.
+void append_log(std::string& out, double weight) {
   const double sum = weight + 1;
-  if (sum > 0) return ltrim(number_text(std::log(sum), 10, 2));
-  return "0";
+  if (sum > 0) {
+    append_number_ltrim(out, std::log(sum), 10, 2);
+  } else {
+    out += '0';
+  }
 }
 
 void print_waypoints(Session& session) {
   session.select(kGeoArea);
   session.open_table("geo");
   Table& geo = session.table();
+  std::string line;
   while (!geo.eof()) {
     const std::string size = size_text(geo.number("size"));
-    session.print("W," + coordinate_text(geo, "latit") + "," + coordinate_text(geo, "longit") + "," +
-                  alltrim(name_of(geo)) + ",number = " + size + ",red" + "," + size + ",,");
+    line.assign("W,");
+    append_coordinate(line, geo.number("latit"));
+    line += ',';
+    append_coordinate(line, geo.number("longit"));
+    line += ',';
+    line.append(alltrim_view(name_of(geo.text_view("word"))));
+    line.append(",number = ").append(size).append(",red,").append(size).append(",,");
+    session.print(line);
     geo.skip();
   }
 }
 
+// The `geo` records at the arc ends are looked up a batch at a time, in
+// record order (geo_ends.h); the rows come out in the order of `vertices`.
 void print_tracks(Session& session) {
   session.select(kVerticesArea);
   session.open_table("vertices");
   Table& vertices = session.table();
   Table& geo = session.area(kGeoArea);
+  const int begin_field = vertices.field_index("begin");
+  const int end_field = vertices.field_index("end");
+  const int weight_field = vertices.field_index("weight");
+  GeoEnds ends;
+  std::vector<double> weights;
+  std::string rest;
+  std::string line;
   while (!vertices.eof()) {
-    const double nfirst = vertices.number("begin");
-    const double nsecond = vertices.number("end");
-    const double vwidth = vertices.number("weight");
-
+    ends.clear();
+    weights.clear();
+    while (!vertices.eof() && !ends.full()) {
+      ends.add(vertices.number_at(begin_field));
+      ends.add(vertices.number_at(end_field));
+      weights.push_back(vertices.number_at(weight_field));
+      vertices.skip();
+    }
     session.select(kGeoArea);
-    geo.go_to(nfirst);
-    const std::string vword1 = name_of(geo);
-    std::string vlatit = coordinate_text(geo, "latit");
-    std::string vlongit = coordinate_text(geo, "longit");
-    geo.go_to(nsecond);
-    const std::string vword2 = name_of(geo);
-
-    // Both rows of the pair share everything after the coordinates.
-    const std::string rest = "," + vword1 + "---" + vword2 + "," + "weight = " +
-                             ltrim(number_text(vwidth, 16, 0)) + ",,," + log_text(vwidth);
-    session.print("T," + vlatit + "," + vlongit + rest + ",");
-    vlatit = coordinate_text(geo, "latit");
-    vlongit = coordinate_text(geo, "longit");
-    session.print("T," + vlatit + "," + vlongit + rest + ",1");
-    session.print();
-
+    ends.look_up(geo);
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+      const std::size_t first = 2 * k;
+      const std::size_t second = 2 * k + 1;
+      // Both rows of the pair share everything after the coordinates.
+      rest.assign(",").append(name_of(ends.word(first))).append("---").append(name_of(ends.word(second)));
+      rest.append(",weight = ");
+      append_number_ltrim(rest, weights[k], 16, 0);
+      rest.append(",,,");
+      append_log(rest, weights[k]);
+      line.assign("T,");
+      append_coordinate(line, ends.latit(first));
+      line += ',';
+      append_coordinate(line, ends.longit(first));
+      line.append(rest).append(",");
+      session.print(line);
+      line.assign("T,");
+      append_coordinate(line, ends.latit(second));
+      line += ',';
+      append_coordinate(line, ends.longit(second));
+      line.append(rest).append(",1");
+      session.print(line);
+      session.print();
+    }
     session.select(kVerticesArea);
-    vertices.skip();
   }
 }
 

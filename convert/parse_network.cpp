@@ -6,15 +6,35 @@
 
 namespace zelvora {
 
+ArcTokens split_arc_tokens(std::string_view line) {
+  // The first blank ends the first token; the second token runs from the
+  // next non-blank to the blank after it, and the third is the rest. A line
+  // without a blank is all third token.
+  const std::string_view vline = alltrim_view(line);
+  ArcTokens t;
+  const std::size_t b1 = vline.find(kBlank);
+  std::string_view rest = vline;
+  if (b1 != std::string_view::npos) {
+    t.vfirst = vline.substr(0, b1);
+    rest = ltrim_view(vline.substr(b1 + 1));
+  }
+  const std::size_t b2 = rest.find(kBlank);
+  if (b2 == std::string_view::npos) {
+    t.vthird = alltrim_view(rest);
+  } else {
+    t.vsecond = rest.substr(0, b2);
+    t.vthird = alltrim_view(rest.substr(b2 + 1));
+  }
+  return t;
+}
+
 ArcLine split_arc_line(std::string_view line) {
+  const ArcTokens t = split_arc_tokens(line);
   ArcLine a;
-  a.vline = ltrim(rtrim(line));
-  const long b1 = pos_first(a.vline, " ");
-  a.vfirst = substr(a.vline, 1, b1 - 1);
-  std::string rest = ltrim(substr_from(a.vline, b1 + 1));
-  const long b2 = pos_first(rest, " ");
-  a.vthird = alltrim(substr_from(rest, b2 + 1));
-  a.vsecond = rtrim(substr(rest, 1, b2));
+  a.vline = alltrim(line);
+  a.vfirst = t.vfirst;
+  a.vsecond = t.vsecond;
+  a.vthird = t.vthird;
   a.nfirst = to_number(a.vfirst);
   a.nsecond = to_number(a.vsecond);
   a.nthird = to_number(a.vthird);
@@ -42,8 +62,8 @@ bool begins_with_star(const std::string& line) { return !line.empty() && line[0]
 
 // A line after the vertex block is taken as an arc or edge when its first
 // non-blank byte is above the blank: empty, all-blank and tab-led lines are not.
-bool is_arc_line(const std::string& line) {
-  const std::string t = ltrim(line);
+bool is_arc_line(std::string_view line) {
+  const std::string_view t = ltrim_view(line);
   return !t.empty() && static_cast<unsigned char>(t[0]) > static_cast<unsigned char>(kBlank);
 }
 
@@ -84,15 +104,19 @@ void parse_network(Session& session) {
   const long vrecno = lines.recno();
   lines.skip();
 
+  const int line_field = lines.field_index("line");
   while (!lines.eof()) {
-    const std::string line = lines.text("line");
+    const std::string_view line = lines.text_at(line_field);
     if (is_arc_line(line)) {
-      const ArcLine arc = split_arc_line(line);
+      const ArcTokens arc = split_arc_tokens(line);
+      const double nfirst = to_number(arc.vfirst);
+      const double nsecond = to_number(arc.vsecond);
+      const double nthird = to_number(arc.vthird);
       session.select(4);
       vertices.append_blank();
-      vertices.assign("begin", arc.nfirst);
-      vertices.assign("end", arc.nsecond);
-      vertices.assign("weight", arc.nthird);
+      vertices.assign("begin", nfirst);
+      vertices.assign("end", nsecond);
+      vertices.assign("weight", nthird);
       session.select(1);
     }
     lines.skip();

@@ -248,6 +248,24 @@ void StdConsole::new_line() {
   if (out_.size() >= kFlushAt) flush();
 }
 
+// new_line() and write() in one step: the printed lines of a long run go
+// through here.
+void StdConsole::print_line(std::string_view text) {
+  if (out_tty_) {
+    Console::print_line(text);
+    return;
+  }
+  new_line();
+  if (!text.empty()) {
+    // At column 0 of a fresh line of the stream: the text goes on as it is.
+    out_.append(text);
+    stream_col_ = static_cast<int>(text.size());
+    stream_line_used_ = true;
+    col_ = static_cast<int>(text.size());
+    if (out_.size() >= kFlushAt) flush();
+  }
+}
+
 void StdConsole::restore() {
   // End the last line so whatever comes after the program starts on its own.
   if (out_tty_ ? col_ > 0 : stream_line_used_) new_line();

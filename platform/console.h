@@ -70,7 +70,7 @@ class Console {
   virtual void flush() = 0;
   virtual void restore() = 0;
 
-  void print_line(std::string_view text) {
+  virtual void print_line(std::string_view text) {
     new_line();
     write(text);
   }
@@ -92,6 +92,7 @@ class StdConsole : public Console {
   int col() const override { return col_; }
   void write(std::string_view text) override;
   void new_line() override;
+  void print_line(std::string_view text) override;
   Key read_key() override;
   void flush() override;
   void restore() override;

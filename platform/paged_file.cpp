@@ -7,9 +7,28 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace zelvora {
+
+namespace {
+
+// Steps over the first `done` bytes of the parts, shortening a part read or
+// written only in part; returns the first part still to do.
+iovec* step_over(iovec* part, std::size_t done) {
+  while (done > 0) {
+    if (done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+    } else {
+      part->iov_base = static_cast<char*>(part->iov_base) + done;
+      part->iov_len -= done;
+      done = 0;
+    }
+  }
+  return part;
+}
+
+}  // namespace
 
 std::unique_ptr<PagedFile> PagedFile::open(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
@@ -22,95 +41,86 @@ std::unique_ptr<PagedFile> PagedFile::open(const std::string& name) {
   return std::unique_ptr<PagedFile>(new PagedFile(fd, static_cast<std::uint64_t>(st.st_size)));
 }
 
-PagedFile::PagedFile(int fd, std::uint64_t size) : fd_(fd), size_(size), disk_size_(size) {
-  index_.reserve(kCachePages * 2);
-}
+PagedFile::PagedFile(int fd, std::uint64_t size) : fd_(fd), size_(size), disk_size_(size), slots_(kCachePages) {}
 
 PagedFile::~PagedFile() {
   flush();
   ::close(fd_);
 }
 
-PagedFile::Page& PagedFile::page(std::uint64_t index) {
-  if (!pages_.empty() && pages_.front().index == index) return pages_.front();
-  const auto found = index_.find(index);
-  if (found != index_.end()) {
-    pages_.splice(pages_.begin(), pages_, found->second);
-    return pages_.front();
-  }
+void PagedFile::claim(Slot& s) {
+  if (s.dirty) write_back(s);
+  s.index = kNoPage;
+  if (!s.bytes) s.bytes = std::make_unique<char[]>(kPageSize);
+}
+
+PagedFile::Slot& PagedFile::page(std::uint64_t index) {
+  Slot& s = slots_[index % kCachePages];
+  if (s.index == index) return s;
   // Not cached: read it, and when the page before was the last one read, the
   // pages after it as well (up to the first one already cached).
   std::size_t pages = 1;
   if (index == last_miss_ + 1) {
     while (pages < kRunPages && (index + pages) * kPageSize < disk_size_ &&
-           index_.find(index + pages) == index_.end()) {
+           slots_[(index + pages) % kCachePages].index != index + pages) {
       ++pages;
     }
   }
   last_miss_ = index + pages - 1;
-  const std::size_t have = read_run(index, pages);
-  // The requested page is made last, so it ends up most recently used.
-  for (std::size_t k = pages; k-- > 0;) {
-    Page& p = new_page(index + k);
-    const std::size_t from = k * kPageSize;
-    const std::size_t n = have > from ? std::min(kPageSize, have - from) : 0;
-    std::memcpy(p.bytes.data(), run_.data() + from, n);
-    std::memset(p.bytes.data() + n, 0, kPageSize - n);
-  }
-  return pages_.front();
+  load(index, pages);
+  return s;
 }
 
-PagedFile::Page& PagedFile::new_page(std::uint64_t index) {
-  if (pages_.size() >= kCachePages) {
-    // Reuse the least recently used page's buffer.
-    write_back(pages_.back());
-    index_.erase(pages_.back().index);
-    pages_.splice(pages_.begin(), pages_, std::prev(pages_.end()));
-  } else {
-    pages_.emplace_front();
-    pages_.front().bytes.resize(kPageSize);
+void PagedFile::load(std::uint64_t index, std::size_t pages) {
+  iovec parts[kRunPages];
+  for (std::size_t k = 0; k < pages; ++k) {
+    Slot& s = slots_[(index + k) % kCachePages];
+    claim(s);
+    parts[k] = iovec{s.bytes.get(), kPageSize};
   }
-  Page& p = pages_.front();
-  p.index = index;
-  p.dirty = false;
-  index_[index] = pages_.begin();
-  return p;
-}
-
-std::size_t PagedFile::read_run(std::uint64_t index, std::size_t pages) {
-  if (run_.empty()) run_.resize(kRunPages * kPageSize);
+  // What lies past the end of the file on disk reads as zeros.
   const std::uint64_t start = index * kPageSize;
-  if (start >= disk_size_) return 0;
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(pages * kPageSize, disk_size_ - start));
+  const std::size_t want =
+      start >= disk_size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(pages * kPageSize, disk_size_ - start));
   std::size_t have = 0;
+  iovec* part = parts;
   while (have < want) {
-    const ssize_t n = ::pread(fd_, run_.data() + have, want - have, static_cast<off_t>(start + have));
+    const int left_parts = static_cast<int>(pages - static_cast<std::size_t>(part - parts));
+    const ssize_t n = ::preadv(fd_, part, left_parts, static_cast<off_t>(start + have));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
       break;
     }
     have += static_cast<std::size_t>(n);
+    part = step_over(part, static_cast<std::size_t>(n));
   }
-  return have;
+  for (std::size_t k = 0; k < pages; ++k) {
+    Slot& s = slots_[(index + k) % kCachePages];
+    const std::size_t from = k * kPageSize;
+    const std::size_t n = have > from ? std::min(kPageSize, have - from) : 0;
+    if (n < kPageSize) std::memset(s.bytes.get() + n, 0, kPageSize - n);
+    s.index = index + k;
+    s.dirty = false;
+  }
 }
 
-void PagedFile::write_back(Page& first) {
+void PagedFile::write_back(Slot& first) {
   if (!first.dirty) return;
   // The page and the changed pages right after it, up to the logical end.
   iovec parts[kRunPages];
   std::size_t count = 0;
   std::size_t total = 0;
   const std::uint64_t start = first.index * kPageSize;
-  for (Page* p = &first; p != nullptr && count < kRunPages;) {
-    p->dirty = false;
-    const std::uint64_t at = p->index * kPageSize;
+  for (std::uint64_t index = first.index; count < kRunPages; ++index) {
+    Slot& s = slots_[index % kCachePages];
+    if (s.index != index || !s.dirty) break;
+    s.dirty = false;
+    const std::uint64_t at = index * kPageSize;
     if (at >= size_) break;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, size_ - at));
-    parts[count++] = iovec{p->bytes.data(), n};
+    parts[count++] = iovec{s.bytes.get(), n};
     total += n;
-    const auto next = index_.find(p->index + 1);
-    p = next != index_.end() && next->second->dirty ? &*next->second : nullptr;
   }
   std::size_t done = 0;
   iovec* part = parts;
@@ -123,27 +133,17 @@ void PagedFile::write_back(Page& first) {
       return;
     }
     done += static_cast<std::size_t>(n);
-    // Step over what was written; a part written only in part is shortened.
-    for (std::size_t left = static_cast<std::size_t>(n); left > 0;) {
-      if (left >= part->iov_len) {
-        left -= part->iov_len;
-        ++part;
-      } else {
-        part->iov_base = static_cast<char*>(part->iov_base) + left;
-        part->iov_len -= left;
-        left = 0;
-      }
-    }
+    part = step_over(part, static_cast<std::size_t>(n));
   }
   disk_size_ = std::max(disk_size_, start + total);
 }
 
-void PagedFile::read(std::uint64_t offset, char* out, std::size_t count) {
+void PagedFile::read_pages(std::uint64_t offset, char* out, std::size_t count) {
   while (count > 0) {
     const std::uint64_t index = offset / kPageSize;
     const std::size_t at = static_cast<std::size_t>(offset % kPageSize);
     const std::size_t n = std::min(count, kPageSize - at);
-    std::memcpy(out, page(index).bytes.data() + at, n);
+    std::memcpy(out, page(index).bytes.get() + at, n);
     out += n;
     offset += n;
     count -= n;
@@ -156,9 +156,9 @@ void PagedFile::write(std::uint64_t offset, const char* data, std::size_t count)
     const std::uint64_t index = offset / kPageSize;
     const std::size_t at = static_cast<std::size_t>(offset % kPageSize);
     const std::size_t n = std::min(count, kPageSize - at);
-    Page& p = page(index);
-    std::memcpy(p.bytes.data() + at, data, n);
-    p.dirty = true;
+    Slot& s = page(index);
+    std::memcpy(s.bytes.get() + at, data, n);
+    s.dirty = true;
     data += n;
     offset += n;
     count -= n;
@@ -171,18 +171,16 @@ void PagedFile::truncate(std::uint64_t size) {
     return;
   }
   size_ = size;
-  for (auto it = pages_.begin(); it != pages_.end();) {
-    const std::uint64_t start = it->index * kPageSize;
+  for (Slot& s : slots_) {
+    if (s.index == kNoPage) continue;
+    const std::uint64_t start = s.index * kPageSize;
     if (start >= size) {
-      index_.erase(it->index);
-      it = pages_.erase(it);
-      continue;
-    }
-    if (start + kPageSize > size) {
+      s.index = kNoPage;
+      s.dirty = false;
+    } else if (start + kPageSize > size) {
       const std::size_t keep = static_cast<std::size_t>(size - start);
-      std::memset(it->bytes.data() + keep, 0, kPageSize - keep);
+      std::memset(s.bytes.get() + keep, 0, kPageSize - keep);
     }
-    ++it;
   }
   if (disk_size_ > size) {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) failed_ = true;
@@ -191,7 +189,7 @@ void PagedFile::truncate(std::uint64_t size) {
 }
 
 bool PagedFile::flush() {
-  for (Page& p : pages_) write_back(p);
+  for (Slot& s : slots_) write_back(s);
   if (!failed_ && disk_size_ != size_) {
     if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) failed_ = true;
     else disk_size_ = size_;

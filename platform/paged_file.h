@@ -2,11 +2,12 @@
 // table store's only access to a table file.
 //
 // Promises:
-//  - At most kCachePages pages of kPageSize bytes are held in memory; the
-//    least recently used page is written back (when changed) and dropped to
-//    make room. Small pages keep a look-up by record number cheap; reading
-//    in order reads ahead, and changed neighbouring pages are written back
-//    together, so walking a table takes few system calls.
+//  - At most kCachePages pages of kPageSize bytes are held in memory, and only
+//    pages that were used take memory. Page n can only be held in slot
+//    n % kCachePages, so finding a page is one comparison and making room
+//    drops (after writing it back when changed) the page that held its slot.
+//    Walking a file in order reads ahead, and changed neighbouring pages are
+//    written back together, so a walk takes few system calls.
 //  - size() is the file's logical size: writes past it extend it, truncate()
 //    shortens it. The file on disk has that size after flush().
 //  - A failed read or write is remembered: failed() stays true and flush()
@@ -17,10 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zelvora {
@@ -28,11 +28,11 @@ namespace zelvora {
 class PagedFile {
  public:
   static constexpr std::size_t kPageSize = 4 * 1024;
-  // 8 MiB per open table: a work table of some 50,000 records fits whole, so
-  // looking records up by number stays in memory.
-  static constexpr std::size_t kCachePages = 2048;
+  // 2 MiB per open table: tables are walked in order, or looked up in record
+  // order in batches, so a window this size keeps every walk in memory.
+  static constexpr std::size_t kCachePages = 512;
   // Pages read or written with one system call when walking in order.
-  static constexpr std::size_t kRunPages = 16;
+  static constexpr std::size_t kRunPages = 32;
 
   // Opens an existing file for reading and writing; null when it cannot.
   static std::unique_ptr<PagedFile> open(const std::string& name);
@@ -41,7 +41,17 @@ class PagedFile {
   PagedFile& operator=(const PagedFile&) = delete;
 
   std::uint64_t size() const { return size_; }
-  void read(std::uint64_t offset, char* out, std::size_t count);
+  void read(std::uint64_t offset, char* out, std::size_t count) {
+    // The common case, a record inside one cached page, without a call.
+    const std::uint64_t index = offset / kPageSize;
+    const std::size_t at = static_cast<std::size_t>(offset % kPageSize);
+    const Slot& s = slots_[index % kCachePages];
+    if (s.index == index && at + count <= kPageSize) {
+      std::memcpy(out, s.bytes.get() + at, count);
+      return;
+    }
+    read_pages(offset, out, count);
+  }
   void write(std::uint64_t offset, const char* data, std::size_t count);
   void truncate(std::uint64_t size);
   // Writes every changed page back and sets the size on disk; false when any
@@ -50,26 +60,26 @@ class PagedFile {
   bool failed() const { return failed_; }
 
  private:
-  struct Page {
-    std::uint64_t index = 0;
+  static constexpr std::uint64_t kNoPage = ~std::uint64_t{0};
+  struct Slot {
+    std::uint64_t index = kNoPage;  // the page held, or kNoPage
     bool dirty = false;
-    std::vector<char> bytes;
+    std::unique_ptr<char[]> bytes;  // kPageSize bytes once the slot is first used
   };
 
   explicit PagedFile(int fd, std::uint64_t size);
-  Page& page(std::uint64_t index);
-  Page& new_page(std::uint64_t index);  // cached, most recently used, contents unset
-  std::size_t read_run(std::uint64_t index, std::size_t pages);  // into run_; bytes read
-  void write_back(Page& p);             // with the changed pages that follow it
+  Slot& page(std::uint64_t index);
+  void read_pages(std::uint64_t offset, char* out, std::size_t count);
+  void claim(Slot& s);        // written back when changed, emptied, with its buffer
+  void load(std::uint64_t index, std::size_t pages);  // into their slots
+  void write_back(Slot& first);  // with the changed pages that follow it
 
   int fd_ = -1;
   std::uint64_t size_ = 0;       // logical size
   std::uint64_t disk_size_ = 0;  // size of the file on disk
   bool failed_ = false;
-  std::uint64_t last_miss_ = ~std::uint64_t{0};  // page last read from disk
-  std::vector<char> run_;                          // kRunPages pages, for read-ahead
-  std::list<Page> pages_;  // most recently used first
-  std::unordered_map<std::uint64_t, std::list<Page>::iterator> index_;
+  std::uint64_t last_miss_ = kNoPage;  // page last read from disk
+  std::vector<Slot> slots_;            // kCachePages
 };
 
 }  // namespace zelvora

@@ -334,6 +334,16 @@ std::string Table::text(std::string_view field) const {
   return record_.substr(static_cast<std::size_t>(f->offset) + 1, static_cast<std::size_t>(f->width));
 }
 
+std::string_view Table::text_view(std::string_view field) const { return text_at(field_index(field)); }
+
+std::string_view Table::text_at(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) return {};
+  const FieldDef& f = fields_[static_cast<std::size_t>(index)];
+  return std::string_view(record_).substr(static_cast<std::size_t>(f.offset) + 1, static_cast<std::size_t>(f.width));
+}
+
+double Table::number_at(int index) const { return to_number(text_at(index)); }
+
 double Table::number(std::string_view field) const {
   const FieldDef* f = find(field);
   if (!f) return 0;

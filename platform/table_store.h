@@ -84,6 +84,12 @@ class Table {
 
   int field_index(std::string_view name) const;  // -1 when there is none
   std::string text(std::string_view field) const;  // raw, trailing blanks kept
+  // The same bytes without a copy; valid until the table moves or changes.
+  std::string_view text_view(std::string_view field) const;
+  // By position in fields() (see field_index), for loops that read the same
+  // fields of many records; -1 or any other position reads as a missing field.
+  std::string_view text_at(int index) const;
+  double number_at(int index) const;
   double number(std::string_view field) const;
   void assign(std::string_view field, std::string_view value);
   void assign(std::string_view field, double value);

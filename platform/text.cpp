@@ -6,22 +6,29 @@
 #include <system_error>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace zelvora {
 
-std::string rtrim(std::string_view text) {
+std::string_view rtrim_view(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == kBlank) --end;
-  return std::string(text.substr(0, end));
+  return text.substr(0, end);
 }
 
-std::string ltrim(std::string_view text) {
+std::string_view ltrim_view(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && text[start] == kBlank) ++start;
-  return std::string(text.substr(start));
+  return text.substr(start);
 }
 
-std::string alltrim(std::string_view text) { return ltrim(rtrim(text)); }
+std::string_view alltrim_view(std::string_view text) { return ltrim_view(rtrim_view(text)); }
+
+std::string rtrim(std::string_view text) { return std::string(rtrim_view(text)); }
+
+std::string ltrim(std::string_view text) { return std::string(ltrim_view(text)); }
+
+std::string alltrim(std::string_view text) { return std::string(alltrim_view(text)); }
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -158,8 +165,67 @@ double round_half_away(double value, int decimals) {
   return value < 0 ? -magnitude : magnitude;
 }
 
+namespace {
+
+// The text of a finite `value` with `decimals` decimals, unpadded, into `out`
+// (room for 48 bytes); false when the number is too long for that buffer and
+// the general path is to be taken.
+bool short_number_text(double value, int decimals, char* out, std::size_t& length) {
+  if (decimals > 18) return false;
+  const double whole = scaled_magnitude(value, decimals);
+  if (!(whole < 9.2e18)) return false;
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole));
+  std::size_t n = static_cast<std::size_t>(result.ptr - digits);
+  char* at = out;
+  if (value < 0 && whole != 0.0) *at++ = '-';
+  const std::size_t d = static_cast<std::size_t>(decimals);
+  if (d > 0) {
+    if (n <= d) {
+      // Leading zeros: one before the point and as many as the decimals need.
+      const std::size_t zeros = d + 1 - n;
+      std::memmove(digits + zeros, digits, n);
+      std::memset(digits, '0', zeros);
+      n += zeros;
+    }
+    std::memcpy(at, digits, n - d);
+    at += n - d;
+    *at++ = '.';
+    std::memcpy(at, digits + n - d, d);
+    at += d;
+  } else {
+    std::memcpy(at, digits, n);
+    at += n;
+  }
+  length = static_cast<std::size_t>(at - out);
+  return true;
+}
+
+}  // namespace
+
+void append_number_ltrim(std::string& out, double value, int width, int decimals) {
+  if (decimals < 0) decimals = 0;
+  char text[48];
+  std::size_t length = 0;
+  if (std::isfinite(value) && short_number_text(value, decimals, text, length)) {
+    out.append(text, length);
+    return;
+  }
+  out.append(ltrim_view(number_text(value, width, decimals)));
+}
+
 std::string number_text(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
+  {
+    char text[48];
+    std::size_t length = 0;
+    if (std::isfinite(value) && short_number_text(value, decimals, text, length)) {
+      const std::size_t pad = static_cast<long>(length) < width ? static_cast<std::size_t>(width) - length : 0;
+      std::string body(pad, kBlank);
+      body.append(text, length);
+      return body;
+    }
+  }
   std::string body;
   if (!std::isfinite(value)) {
     // Not a number any field can hold: it shows as a full field of asterisks.

@@ -60,5 +60,13 @@ std::string number_text(double value, int width, int decimals);
 // The same, but a text longer than `width` becomes `width` asterisks. This is
 // the form used when the width is passed to the conversion itself.
 std::string number_text_fit(double value, int width, int decimals);
+// Appends ltrim(number_text(value, width, decimals)) to `out`, without the
+// temporary texts: for lines built in a loop.
+void append_number_ltrim(std::string& out, double value, int width, int decimals);
+
+// Views with blanks removed, for callers that only look at the text.
+std::string_view rtrim_view(std::string_view text);
+std::string_view ltrim_view(std::string_view text);
+std::string_view alltrim_view(std::string_view text);
 
 }  // namespace zelvora

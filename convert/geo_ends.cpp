@@ -1,0 +1,87 @@
+#include "convert/geo_ends.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/table_store.h"
+#include "platform/text.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr unsigned kEndBits = 18;  // kBatchEnds == 1 << kEndBits
+constexpr std::uint64_t kEndMask = (std::uint64_t{1} << kEndBits) - 1;
+constexpr unsigned kDigitBits = 11;
+
+// The record go_to(vertex) lands on; 0 for the blank record after the last.
+std::uint64_t record_for(double vertex, long count) {
+  const double whole = std::trunc(vertex);
+  return whole >= 1 && whole <= static_cast<double>(count) ? static_cast<std::uint64_t>(whole) : 0;
+}
+
+// Sorts keys by their record number (the bits above kEndBits), one radix
+// digit at a time; `spare` is scratch space of the same size.
+void sort_by_record(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare, std::uint64_t max_record) {
+  spare.resize(keys.size());
+  for (unsigned bit = 0; bit < 64 && (max_record >> bit) != 0; bit += kDigitBits) {
+    std::array<std::size_t, std::size_t{1} << kDigitBits> starts{};
+    const unsigned shift = kEndBits + bit;
+    const std::uint64_t digit_mask = (std::uint64_t{1} << kDigitBits) - 1;
+    for (const std::uint64_t k : keys) ++starts[(k >> shift) & digit_mask];
+    std::size_t at = 0;
+    for (std::size_t& s : starts) {
+      const std::size_t n = s;
+      s = at;
+      at += n;
+    }
+    for (const std::uint64_t k : keys) spare[starts[(k >> shift) & digit_mask]++] = k;
+    keys.swap(spare);
+  }
+}
+
+}  // namespace
+
+void GeoEnds::clear() {
+  vertices_.clear();
+  ends_.clear();
+  words_.clear();
+}
+
+void GeoEnds::add(double vertex) { vertices_.push_back(vertex); }
+
+void GeoEnds::look_up(Table& geo) {
+  const std::size_t n = vertices_.size();
+  const long count = geo.count();
+  keys_.resize(n);
+  std::uint64_t max_record = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint64_t record = record_for(vertices_[k], count);
+    keys_[k] = (record << kEndBits) | k;
+    if (record > max_record) max_record = record;
+  }
+  sort_by_record(keys_, sorted_, max_record);
+
+  const int word = geo.field_index("word");
+  const int latit = geo.field_index("latit");
+  const int longit = geo.field_index("longit");
+  ends_.resize(n);
+  words_.clear();
+  std::uint64_t previous = ~std::uint64_t{0};
+  End found;
+  for (const std::uint64_t key : keys_) {
+    const std::uint64_t record = key >> kEndBits;
+    if (record != previous) {
+      previous = record;
+      geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
+      const std::string_view label = rtrim_view(geo.text_at(word));
+      found = End{geo.number_at(latit), geo.number_at(longit), static_cast<std::uint32_t>(words_.size()),
+                  static_cast<std::uint32_t>(label.size())};
+      words_.append(label);
+    }
+    ends_[key & kEndMask] = found;
+  }
+  if (n > 0) geo.go_to(vertices_.back());
+}
+
+}  // namespace zelvora

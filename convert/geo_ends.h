@@ -1,0 +1,60 @@
+// The `geo` records at the ends of a batch of arcs, looked up in record order.
+//
+// The arcs of a network name their ends in no particular order, so looking
+// each end up as its arc comes would jump all over `geo`, and a large `geo`
+// would be read from disk again and again. A batch of ends is instead sorted
+// by record number and `geo` is walked once, front to back, keeping of each
+// record only what the outputs use: its label and its two coordinates.
+//
+// Promises:
+//  - add(vertex) names the record that geo.go_to(vertex) lands on: the number
+//    cut toward zero, and the blank record when that is not a record number.
+//  - After look_up(geo), word(k), latit(k) and longit(k) are what the k-th
+//    added end's record holds: the label with trailing blanks removed, the
+//    coordinates as numbers. `geo` is left on the last end's record.
+//  - Memory is bounded: at most kBatchEnds ends are held; the caller looks a
+//    batch up when full() and clear()s it before the next one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvora {
+
+class Table;
+
+class GeoEnds {
+ public:
+  static constexpr std::size_t kBatchEnds = std::size_t{1} << 18;
+
+  void clear();
+  bool full() const { return vertices_.size() >= kBatchEnds; }
+  std::size_t size() const { return vertices_.size(); }
+  void add(double vertex);
+  void look_up(Table& geo);
+
+  std::string_view word(std::size_t end) const {
+    const End& e = ends_[end];
+    return std::string_view(words_).substr(e.word_at, e.word_length);
+  }
+  double latit(std::size_t end) const { return ends_[end].latit; }
+  double longit(std::size_t end) const { return ends_[end].longit; }
+
+ private:
+  struct End {
+    double latit = 0;
+    double longit = 0;
+    std::uint32_t word_at = 0;  // in words_
+    std::uint32_t word_length = 0;
+  };
+  std::vector<double> vertices_;      // as added
+  std::vector<std::uint64_t> keys_;   // record number and end, for sorting
+  std::vector<std::uint64_t> sorted_;
+  std::vector<End> ends_;             // what each end's record holds, in the order added
+  std::string words_;                 // the labels of the batch's records, each once
+};
+
+}  // namespace zelvora
