@@ -2,8 +2,10 @@
 // their own (the LF that begins every echo file dropped, CR LF pairs removed,
 // trailing blanks cut), then 512-byte blocks with the Ctrl-Z byte removed or
 // turned into CR LF. A short block is the last one and loses its trailing
-// blanks; a full block is written whole. One pass, one block in memory.
+// blanks; a full block is written whole. One pass through a bounded buffer.
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "convert/phases.h"
 #include "platform/byte_files.h"
@@ -15,24 +17,28 @@ namespace {
 
 constexpr std::size_t kFirstPiece = 10;
 constexpr std::size_t kBlock = 512;
+// Blocks read at a time. Every block but the last is full and treated the
+// same way byte by byte, so they are read and written many at once.
+constexpr std::size_t kBlocksPerRead = 512;
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = 26;
 
-// `block` with every Ctrl-Z byte removed or replaced by CR LF, into `out`.
-void treat_ctrl_z(const std::string& block, CtrlZ treatment, std::string& out) {
-  out.clear();
-  for (char c : block) {
-    if (c != kCtrlZ) {
-      out.push_back(c);
-    } else if (treatment == CtrlZ::ToCrLf) {
-      out.append("\r\n");
-    }
+// Writes `bytes` with every Ctrl-Z byte removed or replaced by CR LF.
+void write_treated(ByteFile& out, std::string_view bytes, CtrlZ treatment) {
+  for (;;) {
+    const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size());
+    if (z == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data());
+    out.write(bytes.data(), at);
+    if (treatment == CtrlZ::ToCrLf) out.write("\r\n", 2);
+    bytes.remove_prefix(at + 1);
   }
+  out.write(bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-void copy_echo_file(const std::string& target, CtrlZ treatment) {
+bool copy_echo_file(const std::string& target, CtrlZ treatment) {
   // A missing "temp.txt" reads as nothing at all: the target is made empty.
   ByteFile in = ByteFile::open_read(kTempText);
   erase_file(target);
@@ -43,22 +49,33 @@ void copy_echo_file(const std::string& target, CtrlZ treatment) {
   if (first.front() == kLf) first.erase(0, 1);
   out.write(rtrim(replace_all(first, "\r\n", "")));
 
-  std::string block;
-  std::string treated;
-  treated.reserve(2 * kBlock);
+  std::string chunk(kBlocksPerRead * kBlock, kBlank);
   for (;;) {
-    block.assign(kBlock, kBlank);
-    const long got = in.read(block.data(), block.size());
-    treat_ctrl_z(block, treatment, treated);
-    if (got < static_cast<long>(kBlock)) {
-      out.write(rtrim(treated));
-      break;
+    const long got = in.read(chunk.data(), chunk.size());
+    const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
+    const std::size_t full = have / kBlock * kBlock;
+    write_treated(out, std::string_view(chunk).substr(0, full), treatment);
+    if (have == chunk.size()) continue;
+    // The short block is the last one: blank-filled to its full size,
+    // treated, and written without its trailing blanks.
+    std::string last = chunk.substr(full, have - full);
+    last.resize(kBlock, kBlank);
+    std::string treated;
+    treated.reserve(2 * kBlock);
+    for (const char c : last) {
+      if (c != kCtrlZ) {
+        treated.push_back(c);
+      } else if (treatment == CtrlZ::ToCrLf) {
+        treated.append("\r\n");
+      }
     }
-    out.write(treated);
+    out.write(rtrim(treated));
+    break;
   }
 
   in.close();
-  out.close();
+  const bool made = out.valid();
+  return out.close() && made;
 }
 
 }  // namespace zelvora

@@ -55,7 +55,7 @@ void page_and_form(Session& session, RunVars& vars) {
   Console& console = session.console();
   vars.vname = blanks(kNameWidth);
   vars.vpajek = blanks(kNameWidth);
-  vars.vyes = "N";
+  vars.vyes.assign(1, 'N');
 
   console.clear();
   console.move_to(0, 0);

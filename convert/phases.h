@@ -31,9 +31,10 @@ void parse_network(Session& session);
 void pair_labels(Session& session);
 // Writes the map document into the echo file "temp.txt".
 void write_map_document(Session& session, RunVars& vars);
-// Copies the echo file "temp.txt" into `target`, dropping its first line break.
+// Copies the echo file "temp.txt" into `target`, dropping its first line
+// break. False when `target` could not be made or not every byte reached it.
 enum class CtrlZ { Remove, ToCrLf };
-void copy_echo_file(const std::string& target, CtrlZ treatment);
+bool copy_echo_file(const std::string& target, CtrlZ treatment);
 // Writes the map-service data into the echo file "temp.txt".
 void write_map_service(Session& session);
 // Writes "pajek.net": the network with map positions for its vertices.
@@ -46,5 +47,10 @@ struct ArcLine {
   double nfirst = 0, nsecond = 0, nthird = 0;
 };
 ArcLine split_arc_line(std::string_view line);
+// The same three tokens as views into `line`, for loops over many lines.
+struct ArcTokens {
+  std::string_view vfirst, vsecond, vthird;
+};
+ArcTokens split_arc_tokens(std::string_view line);
 
 }  // namespace zelvora

@@ -59,6 +59,17 @@ bool input_is_own_file(const std::string& input) {
   return false;
 }
 
+// A run whose files did not all reach the disk (a full disk, a file size
+// limit, an output name taken by a folder) must not pass for a good one: the
+// files are named on standard error and the exit status says so.
+bool all_written(const Session& session) {
+  if (session.unwritten().empty()) return true;
+  std::cerr << "zelvora: these files could not be written completely, so the outputs are not to be trusted:";
+  for (const std::string& file : session.unwritten()) std::cerr << " " << file;
+  std::cerr << "\n";
+  return false;
+}
+
 }  // namespace
 
 int zelvora(Session& session) {
@@ -80,20 +91,20 @@ int zelvora(Session& session) {
   pair_labels(session);
 
   write_map_document(session, vars);
-  copy_echo_file(kKmlCopy, CtrlZ::Remove);
+  if (!copy_echo_file(kKmlCopy, CtrlZ::Remove)) session.note_unwritten(kKmlFile);
   erase_file(kKmlFile);
-  rename_file(kKmlCopy, kKmlFile);
+  if (!rename_file(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
   session.close_all();
 
   write_map_service(session);
-  copy_echo_file(kServiceFile, CtrlZ::ToCrLf);
+  if (!copy_echo_file(kServiceFile, CtrlZ::ToCrLf)) session.note_unwritten(kServiceFile);
 
   write_network(session);
 
   session.close_all();
   session.echo_off();
   session.console().flush();
-  return kExitOk;
+  return all_written(session) ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace zelvora

@@ -195,13 +195,15 @@ bool rename_file(const std::string& from, const std::string& to) {
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
+  struct stat from_stat {}, to_stat {};
+  // Only a regular file has a whole to copy. A device such as /dev/zero never
+  // ends and a named pipe may not either: the copy would fill the disk or wait
+  // for ever, so they are refused like a file that cannot be read.
+  if (from.empty() || ::stat(from.c_str(), &from_stat) != 0 || !S_ISREG(from_stat.st_mode)) return false;
   ByteFile source = ByteFile::open_read(from);
   if (!source.valid()) return false;
-  struct stat from_stat {}, to_stat {};
   // Copying a file onto itself would empty it before the first byte is read.
-  if (::stat(from.c_str(), &from_stat) == 0 && ::stat(to.c_str(), &to_stat) == 0 && same_file(from_stat, to_stat)) {
-    return false;
-  }
+  if (::stat(to.c_str(), &to_stat) == 0 && same_file(from_stat, to_stat)) return false;
   ByteFile target = ByteFile::create(to);
   if (!target.valid()) return false;
   std::string chunk(kBufferSize, '\0');

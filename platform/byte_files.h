@@ -54,7 +54,8 @@ bool erase_file(const std::string& name);
 // Renames within the current folder; fails (false) when `to` exists.
 bool rename_file(const std::string& from, const std::string& to);
 // Copies a whole file byte for byte, creating or emptying `to`. When `from`
-// cannot be opened or read, no `to` is left behind and false is returned.
+// is not a regular file (a folder, a device, a pipe) or cannot be opened or
+// read, no `to` is left behind and false is returned.
 bool copy_file(const std::string& from, const std::string& to);
 bool file_exists(const std::string& name);
 // The system's text for an errno value, in the program's own words.

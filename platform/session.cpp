@@ -33,9 +33,17 @@ std::string dbf_name(const std::string& name) { return name + ".dbf"; }
 
 }  // namespace
 
+bool Session::close_area(int n) {
+  Table& t = area(n);
+  const std::string file = t.file_name();
+  if (t.close()) return true;
+  note_unwritten(file);
+  return false;
+}
+
 bool Session::make_table(const std::string& name, const std::vector<FieldDef>& fields) {
   const std::string file = dbf_name(name);
-  table().close();
+  close_area(selected_);
   for (int n = 1; n <= kAreas; ++n) {
     if (area(n).is_open() && area(n).file_name() == file) return false;
   }
@@ -68,24 +76,45 @@ bool Session::make_table_from(const std::string& name, const std::string& struct
     f.decimals = static_cast<int>(s.number("field_dec"));
     fields.push_back(f);
   }
-  s.close();
+  close_area(selected_);
   return make_table(name, fields);
 }
 
 bool Session::open_table(const std::string& name) {
-  table().close();
+  close_area(selected_);
   return table().open(dbf_name(name));
 }
 
 bool Session::close_all() {
   bool ok = true;
-  for (int n = 1; n <= kAreas; ++n) ok = area(n).close() && ok;
+  for (int n = 1; n <= kAreas; ++n) ok = close_area(n) && ok;
   return ok;
 }
 
-bool Session::echo_on(std::string_view name) { return echo_.open(name); }
+bool Session::echo_on(std::string_view name) {
+  echo_off();
+  echo_name_ = EchoFile::file_name(name);
+  if (echo_.open(name)) return true;
+  // An empty name only switches the echo off; any other name is a file that
+  // should have been made.
+  if (!echo_name_.empty()) note_unwritten(echo_name_);
+  echo_name_.clear();
+  return false;
+}
 
-bool Session::echo_off() { return echo_.close(); }
+bool Session::echo_off() {
+  const bool ok = echo_.close();
+  if (!ok && !echo_name_.empty()) note_unwritten(echo_name_);
+  echo_name_.clear();
+  return ok;
+}
+
+void Session::note_unwritten(const std::string& file) {
+  for (const std::string& known : unwritten_) {
+    if (known == file) return;
+  }
+  unwritten_.push_back(file);
+}
 
 void Session::print(std::string_view text) {
   console_.print_line(text);

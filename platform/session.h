@@ -9,6 +9,10 @@
 //    what it held. A name is a table name without ".dbf".
 //  - print() writes the line to the console and, while the echo file is open,
 //    to the echo file (an LF, then the text).
+//  - Every file that a write of the session failed to reach completely (a
+//    table, on closing it; the echo file, on creating or closing it; any file
+//    the run names through note_unwritten()) is kept in unwritten(), once, in
+//    the order found. Nothing is shown: what to tell the user is the run's.
 //  - report() shows a failure in the error dialogue. It returns when the user
 //    chooses Ignore. On Abort it closes every table and the echo file, restores
 //    the console and calls the abort handler, which by default ends the process
@@ -20,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/echo_file.h"
@@ -66,6 +71,9 @@ class Session {
   void print(std::string_view text);
   void print();  // a bare line break
 
+  const std::vector<std::string>& unwritten() const { return unwritten_; }
+  void note_unwritten(const std::string& file);
+
   void report(const RuntimeError& error);
   void set_abort_handler(std::function<void()> handler) { on_abort_ = std::move(handler); }
 
@@ -76,8 +84,11 @@ class Session {
   std::array<std::unique_ptr<Table>, kAreas + 1> areas_;  // [0] is never used
   int selected_ = 1;
   EchoFile echo_;
+  std::string echo_name_;  // the echo file's name while it is open
+  std::vector<std::string> unwritten_;
   std::function<void()> on_abort_;
   bool make_table(const std::string& name, const std::vector<FieldDef>& fields);
+  bool close_area(int n);  // closes the table of area n, noting a failed write
 };
 
 }  // namespace zelvora

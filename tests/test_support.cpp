@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +146,10 @@ ProcessResult run_zelvora(const std::string& folder, std::string_view input, con
   ProcessResult result;
   std::size_t written = 0;
   int in_fd = in_pipe[1];
+  // The input is written as the program takes it, never more than the pipe
+  // holds at once: a blocking write of a long input would wait for the
+  // program while the program waits for its output to be read.
+  fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
   if (input.empty()) {
     close(in_fd);
     in_fd = -1;
@@ -167,7 +172,7 @@ ProcessResult run_zelvora(const std::string& folder, std::string_view input, con
       if (fds[i].fd == in_fd) {
         ssize_t n = write(in_fd, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
-        if (n < 0 || written == input.size()) {
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
           close(in_fd);
           in_fd = -1;
         }
@@ -186,7 +191,8 @@ ProcessResult run_zelvora(const std::string& folder, std::string_view input, con
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage {};
+  if (wait4(pid, &status, 0, &usage) == pid) result.peak_memory_kb = usage.ru_maxrss;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

@@ -81,6 +81,7 @@ struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal
   std::string out;
   std::string err;
+  long peak_memory_kb = -1;  // the program's peak resident memory, -1 when unknown
 };
 // Runs the zelvora binary in `folder` with `input` as its standard input (a
 // pipe), and waits at most `timeout_seconds`. With `as_user` >= 0 (and the

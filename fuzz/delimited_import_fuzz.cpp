@@ -1,0 +1,65 @@
+// Fuzz target: the comma-separated import of the coordinates file, as the
+// loading phase does it (copy to "temp.txt", import into `geo`, the header
+// row deleted and the table packed), then every field of every record read.
+//
+// Checks: one record per line read (less the header row), and a table file
+// whose size matches its header after the tables are closed.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/phases.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/session.h"
+
+namespace zelvora {
+namespace {
+
+constexpr std::size_t kGeoReadLimit = 1300;
+
+void read_every_field(Table& table) {
+  for (table.go_top(); !table.eof(); table.skip()) {
+    for (const FieldDef& field : table.fields()) {
+      if (field.type == 'N') {
+        (void)table.number(field.name);
+      } else {
+        (void)table.text(field.name);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  zelvora::fuzz::enter_private_folder(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelvora;
+  fuzz::clear_folder();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::put_file("c.txt", bytes);
+  fuzz::put_file("n.net", "");
+
+  fuzz::SinkConsole console;
+  fuzz::IgnoreDialogue dialogue;
+  Session session(console, dialogue);
+  if (!make_work_tables(session)) fuzz::fail("work tables not made");
+  RunVars vars;
+  vars.vname = "c.txt";
+  vars.vpajek = "n.net";
+  load_inputs(session, vars);
+
+  Table& geo = session.area(3);
+  const std::size_t lines = fuzz::import_line_count(bytes, kGeoReadLimit);
+  const long expected = lines == 0 ? 0 : static_cast<long>(lines) - 1;
+  if (geo.count() != expected) fuzz::fail("geo does not hold one record per line after the header");
+  read_every_field(geo);
+
+  if (!session.close_all()) fuzz::fail("a table was not written completely");
+  if (fuzz::check_table_file("geo.dbf") != expected) fuzz::fail("geo.dbf lost records");
+  return 0;
+}

@@ -1,0 +1,131 @@
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/dbf_format.h"
+
+namespace zelvora::fuzz {
+
+namespace {
+
+std::string g_folder;
+
+void remove_folder() {
+  if (g_folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(g_folder, ec);
+}
+
+// `path` taken relative to `base` when it is not absolute already.
+std::string absolute_from(const std::string& base, const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  return base + "/" + path;
+}
+
+}  // namespace
+
+void enter_private_folder(int* argc, char*** argv) {
+  const std::string base = std::filesystem::current_path().string();
+  // The arguments are rewritten into storage that lives as long as the process.
+  static std::vector<std::string> rewritten;
+  rewritten.reserve(static_cast<std::size_t>(*argc));
+  const char* const path_flags[] = {"-dict=", "-artifact_prefix=", "-exact_artifact_path=", "-merge_control_file="};
+  for (int i = 1; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    if (arg.empty()) continue;
+    if (arg.front() != '-') {
+      arg = absolute_from(base, arg);
+    } else {
+      for (const char* flag : path_flags) {
+        const std::string f(flag);
+        if (arg.compare(0, f.size(), f) == 0) arg = f + absolute_from(base, arg.substr(f.size()));
+      }
+    }
+    rewritten.push_back(arg);
+    (*argv)[i] = rewritten.back().data();
+  }
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelvora-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) fail("cannot make a private folder");
+  g_folder = pattern;
+  std::filesystem::current_path(g_folder);
+  std::atexit(remove_folder);
+}
+
+void clear_folder() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+void put_file(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) fail("cannot write an input file");
+}
+
+std::string get_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void fail(std::string_view what) {
+  std::fprintf(stderr, "zelvora fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+std::size_t import_line_count(std::string_view bytes, std::size_t limit) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t lf = bytes.find('\n', at);
+    const std::size_t line_end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    at = line_end - at > limit ? at + limit : line_end;
+    ++count;
+  }
+  return count;
+}
+
+long check_table_file(const std::string& name) {
+  const std::string bytes = get_file(name);
+  if (bytes.size() < dbf::header_length(1)) fail(name + ": shorter than a header");
+  const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (h[dbf::kOffVersion] != dbf::kVersion) fail(name + ": not a table");
+  const std::uint64_t count = dbf::get_u32(h + dbf::kOffRecordCount);
+  const std::uint64_t header_length = dbf::get_u16(h + dbf::kOffHeaderLength);
+  const std::uint64_t record_length = dbf::get_u16(h + dbf::kOffRecordLength);
+  if (header_length < dbf::header_length(1) || header_length > bytes.size()) fail(name + ": bad header length");
+  if (bytes[header_length - 1] != static_cast<char>(dbf::kHeaderTerminator)) fail(name + ": header not terminated");
+  if (bytes.size() != header_length + count * record_length) fail(name + ": size does not match the record count");
+  for (std::uint64_t r = 0; r < count; ++r) {
+    const char mark = bytes[header_length + r * record_length];
+    if (mark != dbf::kLiveMark && mark != dbf::kDeletedMark) fail(name + ": a record without a deletion byte");
+  }
+  return static_cast<long>(count);
+}
+
+Key SinkConsole::read_key() {
+  if (keys_.empty()) return Key{KeyKind::EndOfInput, 0};
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void SinkConsole::type(std::string_view text) {
+  for (const char c : text) keys_.push_back(Key{KeyKind::Char, c});
+}
+
+}  // namespace zelvora::fuzz

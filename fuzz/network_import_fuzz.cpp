@@ -1,0 +1,67 @@
+// Fuzz target: the fixed-width import of the network file into `lines`,
+// followed by the parsing of the vertex block and the arc/edge lines.
+//
+// Checks: one `lines` record per line read; the records marked deleted are
+// exactly a leading run of `lines`; no more `words` records than lines in
+// that run and no more `vertices` records than lines after it; every table
+// file whole after the tables are closed.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/phases.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/session.h"
+
+namespace {
+
+constexpr std::size_t kLinesReadLimit = 1235;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  zelvora::fuzz::enter_private_folder(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelvora;
+  fuzz::clear_folder();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::put_file("n.net", bytes);
+  fuzz::put_file("c.txt", "latitude,longitude,name,desc\n");
+
+  fuzz::SinkConsole console;
+  fuzz::IgnoreDialogue dialogue;
+  Session session(console, dialogue);
+  if (!make_work_tables(session)) fuzz::fail("work tables not made");
+  RunVars vars;
+  vars.vname = "c.txt";
+  vars.vpajek = "n.net";
+  load_inputs(session, vars);
+
+  Table& lines = session.area(1);
+  const long expected = static_cast<long>(fuzz::import_line_count(bytes, kLinesReadLimit));
+  if (lines.count() != expected) fuzz::fail("lines does not hold one record per line");
+
+  parse_network(session);
+
+  long marked = 0;
+  bool gap = false;
+  for (lines.go_top(); !lines.eof(); lines.skip()) {
+    if (lines.deleted()) {
+      if (gap) fuzz::fail("a deleted record after a live one");
+      ++marked;
+    } else {
+      gap = true;
+    }
+  }
+  if (session.area(2).count() > marked) fuzz::fail("more vertices than lines in the vertex block");
+  if (session.area(4).count() > expected - marked) fuzz::fail("more arcs than lines after the vertex block");
+
+  if (!session.close_all()) fuzz::fail("a table was not written completely");
+  if (fuzz::check_table_file("lines.dbf") != expected) fuzz::fail("lines.dbf lost records");
+  fuzz::check_table_file("words.dbf");
+  fuzz::check_table_file("vertices.dbf");
+  return 0;
+}

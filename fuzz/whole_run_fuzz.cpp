@@ -1,0 +1,74 @@
+// Fuzz target: the whole run on two arbitrary input files, from the work
+// tables and the form to the three outputs and the final release. Output goes
+// nowhere and the error dialogue always answers Ignore.
+//
+// Input layout: the first byte is the answer typed into the form's third
+// field; the rest is the network file, then (after the first kSplit line, when
+// there is one) the coordinates file.
+//
+// Checks: the run ends with status 0; the five tables are whole; the outputs
+// exist with their fixed first and last bytes; "citycoll.txt" is gone.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "convert/run.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/session.h"
+
+namespace {
+
+constexpr std::string_view kSplit = "\n=====\n";
+constexpr std::string_view kKmlStart = "<?xml version=\"1.0\" standalone=\"yes\"?>\n";
+constexpr std::string_view kKmlEnd = "</kml>\n";
+constexpr std::string_view kServiceStart = "type,latitude,longitude,name,desc,color,n,width,end_track\n";
+
+bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  zelvora::fuzz::enter_private_folder(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelvora;
+  if (size == 0) return 0;
+  fuzz::clear_folder();
+  const char answer = static_cast<char>(data[0]);
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t split = rest.find(kSplit);
+  fuzz::put_file("n.net", rest.substr(0, split));
+  fuzz::put_file("c.txt", split == std::string_view::npos ? std::string_view() : rest.substr(split + kSplit.size()));
+
+  fuzz::SinkConsole console;
+  console.type("n.net");
+  console.press(KeyKind::Enter);
+  console.type("c.txt");
+  console.press(KeyKind::Enter);
+  console.type(std::string(1, answer));
+  fuzz::IgnoreDialogue dialogue;
+  int status = -1;
+  {
+    Session session(console, dialogue);
+    session.set_abort_handler([] { fuzz::fail("the run aborted although every report was ignored"); });
+    status = zelvora::zelvora(session);
+  }
+  if (status != kExitOk) fuzz::fail("the run did not end with status 0");
+
+  for (const char* table : {"temp.dbf", "lines.dbf", "words.dbf", "geo.dbf", "vertices.dbf"}) {
+    fuzz::check_table_file(table);
+  }
+  const std::string kml = fuzz::get_file("citycoll.kml");
+  if (!starts_with(kml, kKmlStart) || !ends_with(kml, kKmlEnd)) fuzz::fail("citycoll.kml is cut or misplaced");
+  if (!starts_with(fuzz::get_file("inp_gps.txt"), kServiceStart)) fuzz::fail("inp_gps.txt lost its header row");
+  if (!starts_with(fuzz::get_file("pajek.net"), "\n")) fuzz::fail("pajek.net does not begin with its line break");
+  if (std::filesystem::exists("citycoll.txt")) fuzz::fail("citycoll.txt was left behind");
+  return 0;
+}

@@ -1,0 +1,310 @@
+// The real program on input files that are not what they claim to be, and on
+// a folder where writes fail: each run ends, in time, with the dialogue at the
+// import or with the results every other input gets, and never passes off a
+// failed write as a good run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dbf_format.h"
+#include "tests/test_support.h"
+
+namespace zelvora {
+namespace {
+
+using testing::exists;
+using testing::read_file;
+using testing::run_zelvora;
+using testing::ScratchFolder;
+using testing::source_path;
+using testing::write_file;
+
+constexpr int kTimeoutSeconds = 60;
+constexpr const char* kOpenError = "Run-time error 101: file open error;file 'temp.txt'";
+constexpr const char* kKmlHead = "<?xml version=\"1.0\" standalone=\"yes\"?>\n";
+constexpr const char* kServiceHead = "type,latitude,longitude,name,desc,color,n,width,end_track\n";
+constexpr std::size_t kNetworkRead = 1235;  // bytes one read of a network line takes at most
+constexpr std::size_t kCoordinatesRead = 1300;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // memory is counted differently there
+#else
+constexpr bool kSanitized = false;
+#endif
+
+void copy_example() {
+  for (const char* name : {"cities.net", "cities.txt"}) {
+    write_file(name, read_file(source_path(std::string("examples/") + name)));
+  }
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The record count in a table's header; -1 when the file is not whole (its
+// size is not the header length plus the records).
+long records(const std::string& table) {
+  const std::string bytes = read_file(table);
+  if (bytes.size() < dbf::header_length(1)) return -1;
+  const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::uint64_t count = dbf::get_u32(h + dbf::kOffRecordCount);
+  const std::uint64_t size = dbf::get_u16(h + dbf::kOffHeaderLength) + count * dbf::get_u16(h + dbf::kOffRecordLength);
+  return size == bytes.size() ? static_cast<long>(count) : -1;
+}
+
+// The number of records a text import makes of `bytes`: one per line, a line
+// longer than `limit` bytes (LF included) once per `limit` bytes.
+std::size_t import_lines(const std::string& bytes, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++count) {
+    const std::size_t lf = bytes.find('\n', at);
+    const std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+    at = end - at > limit ? at + limit : end;
+  }
+  return count;
+}
+
+// What every run that went through leaves: whole tables, the outputs with
+// their fixed first and last bytes, and no "citycoll.txt".
+void expect_whole_outputs() {
+  for (const char* table : {"temp.dbf", "lines.dbf", "words.dbf", "geo.dbf", "vertices.dbf"}) {
+    EXPECT_GE(records(table), 0) << table << " is not whole";
+  }
+  const std::string kml = read_file("citycoll.kml");
+  EXPECT_EQ(kml.rfind(kKmlHead, 0), 0u);
+  EXPECT_TRUE(kml.ends_with("</kml>\n"));
+  EXPECT_EQ(read_file("inp_gps.txt").rfind(kServiceHead, 0), 0u);
+  EXPECT_EQ(read_file("pajek.net").rfind("\n", 0), 0u);
+  EXPECT_FALSE(exists("citycoll.txt"));
+}
+
+TEST(Robustness, InputThatIsNoFileBringsUpTheDialogueAtItsImport) {
+  const struct {
+    const char* label;
+    std::function<void()> make;
+    const char* answers;
+    long lines, geo;  // records loaded
+  } cases[] = {
+      {"folder named as the network file", [] { mkdir("folder", 0777); }, "folder\ncities.txt\nYi", 0, 40},
+      {"folder named as the coordinates file", [] { mkdir("folder", 0777); }, "cities.net\nfolder\nYi", 132, 0},
+      {"device without end as the network file", [] {}, "/dev/zero\ncities.txt\nYi", 0, 40},
+      {"named pipe without a writer as the coordinates file", [] { mkfifo("pipe", 0666); }, "cities.net\npipe\nYi", 132,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_example();
+    c.make();
+    const auto result = run_zelvora(folder.path(), c.answers, {}, kTimeoutSeconds);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(count_of(result.err, kOpenError), 1u) << result.err;
+    EXPECT_EQ(count_of(result.err, "Run-time error"), 1u) << result.err;
+    EXPECT_EQ(records("lines.dbf"), c.lines);
+    EXPECT_EQ(records("geo.dbf"), c.geo);
+    expect_whole_outputs();
+  }
+}
+
+TEST(Robustness, FileWithoutReadPermissionBringsUpTheDialogue) {
+  ScratchFolder folder;
+  copy_example();
+  ASSERT_EQ(chmod("cities.net", 0), 0);
+  // Root reads any file, so the program then runs as an ordinary user, in a
+  // folder that user may write.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+  }
+  if (!root && access("cities.net", R_OK) == 0) {
+    GTEST_SKIP() << "this user reads any file";
+  }
+  const auto result = run_zelvora(folder.path(), "cities.net\ncities.txt\nYi", {}, kTimeoutSeconds, root ? 65534 : -1);
+  if (result.exit_status == 126) {
+    GTEST_SKIP() << "cannot run as another user here";
+  }
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(count_of(result.err, kOpenError), 1u) << result.err;
+  EXPECT_EQ(records("lines.dbf"), 0);
+  EXPECT_EQ(records("geo.dbf"), 40);
+  expect_whole_outputs();
+}
+
+// 256 KiB of bytes from a fixed seed: NUL bytes and every other byte value,
+// lines of every length, some longer than a field.
+std::string random_bytes() {
+  std::mt19937 generator(20260101);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(256 * 1024, '\0');
+  for (char& c : bytes) c = static_cast<char>(byte(generator));
+  return bytes;
+}
+
+TEST(Robustness, RandomBytesAsTheNetworkFileGiveWholeOutputs) {
+  ScratchFolder folder;
+  copy_example();
+  const std::string bytes = random_bytes();
+  ASSERT_NE(bytes.find('\0'), std::string::npos);
+  write_file("random.net", bytes);
+  // Each over-long value is reported once and ignored; every line can hold a
+  // few of them.
+  const std::size_t lines = import_lines(bytes, kNetworkRead);
+  const auto result =
+      run_zelvora(folder.path(), "random.net\ncities.txt\nY" + std::string(4 * lines + 10, 'i'), {}, kTimeoutSeconds);
+  ASSERT_EQ(result.exit_status, 0) << result.err.substr(0, 2000);
+  EXPECT_EQ(count_of(result.err, "Run-time error 205"), count_of(result.err, "Run-time error"));
+  EXPECT_EQ(records("lines.dbf"), static_cast<long>(lines));
+  expect_whole_outputs();
+}
+
+TEST(Robustness, EmptyFilesGiveTheOutputsWithTheirFixedLinesOnly) {
+  ScratchFolder folder;
+  write_file("empty.net", "");
+  write_file("empty.txt", "");
+  const auto result = run_zelvora(folder.path(), "empty.net\nempty.txt\nY", {}, kTimeoutSeconds);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  for (const char* table : {"lines.dbf", "words.dbf", "geo.dbf", "vertices.dbf"}) EXPECT_EQ(records(table), 0) << table;
+  EXPECT_EQ(read_file("citycoll.kml"), std::string(kKmlHead) +
+                                           "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n  <Document>\n   <Folder>\n"
+                                           "    </Folder>\n </Document>\n</kml>\n");
+  EXPECT_EQ(read_file("inp_gps.txt"), kServiceHead);
+  EXPECT_EQ(read_file("pajek.net"), "\n");
+  expect_whole_outputs();
+}
+
+TEST(Robustness, LabelsThatAreNotUtf8PassThroughByteForByte) {
+  const std::vector<std::string> labels = {
+      "\x80lone continuation", "\xC3\x28 bad second byte", "over\xC0\xAFlong", "\xFF\xFE never in UTF-8",
+      "\xED\xA0\x80 surrogate", "cut short \xE2\x82",
+  };
+  ScratchFolder folder;
+  std::string net = "*Vertices " + std::to_string(labels.size()) + "\r\n";
+  std::string coordinates = "latitude,longitude,name,desc\r\n";
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    net += std::to_string(k + 1) + " \"" + labels[k] + "\" 0.1 0.2 0.5 x_fact 1\r\n";
+    coordinates += std::to_string(40 + k) + ".5,4.5,\"" + labels[k] + "\",1\r\n";
+  }
+  net += "*Arcs\r\n1 2 1\r\n";
+  write_file("bytes.net", net);
+  write_file("bytes.txt", coordinates);
+  const auto result = run_zelvora(folder.path(), "bytes.net\nbytes.txt\nY", {}, kTimeoutSeconds);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(records("words.dbf"), static_cast<long>(labels.size()));
+  EXPECT_EQ(records("geo.dbf"), static_cast<long>(labels.size()));
+  const std::string words = read_file("words.dbf");
+  const std::string kml = read_file("citycoll.kml");
+  const std::string pajek = read_file("pajek.net");
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_NE(words.find(labels[k] + "   "), std::string::npos);
+    EXPECT_NE(kml.find("<name>" + labels[k] + "</name>"), std::string::npos);
+    EXPECT_NE(pajek.find("\n" + std::to_string(k + 1) + " \"" + labels[k] + "\" "), std::string::npos);
+  }
+  expect_whole_outputs();
+}
+
+TEST(Robustness, AHundredMegabyteLineIsReadInPiecesWithBoundedMemory) {
+  constexpr std::size_t kSize = 100'000'000;
+  ScratchFolder folder;
+  {
+    std::ofstream out("line.txt", std::ios::binary);
+    const std::string chunk(1 << 20, 'x');
+    for (std::size_t written = 0; written < kSize; written += chunk.size()) {
+      out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), kSize - written)));
+    }
+  }
+  ASSERT_EQ(std::filesystem::file_size("line.txt"), kSize);
+  // The same file is both inputs. As the network file every piece of the line
+  // is longer than the `line` field: one report each, answered Ignore. As the
+  // coordinates file the pieces are rows of one column that reads 0.
+  const std::size_t network_pieces = (kSize + kNetworkRead - 1) / kNetworkRead;
+  const std::size_t coordinate_rows = (kSize + kCoordinatesRead - 1) / kCoordinatesRead - 1;
+  const auto result =
+      run_zelvora(folder.path(), "line.txt\nline.txt\nY" + std::string(network_pieces, 'i'), {}, 2 * kTimeoutSeconds);
+  ASSERT_EQ(result.exit_status, 0) << result.err.substr(0, 2000);
+  EXPECT_EQ(count_of(result.err, "Run-time error 205: Character field overflow"), network_pieces);
+  EXPECT_EQ(records("lines.dbf"), static_cast<long>(network_pieces));
+  EXPECT_EQ(records("geo.dbf"), static_cast<long>(coordinate_rows));
+  expect_whole_outputs();
+  if (!kSanitized) {
+    EXPECT_GT(result.peak_memory_kb, 0);
+    EXPECT_LT(result.peak_memory_kb, 64 * 1024) << "the input is not streamed";
+  }
+}
+
+// While it lives, files this process and its children write may grow to
+// `bytes` only, and a write past that fails (the signal it would raise is
+// ignored), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  sighandler_t previous_handler_ = SIG_DFL;
+};
+
+TEST(Robustness, WritesThatFailAreNamedAndTheRunDoesNotEndWithSuccess) {
+  constexpr int kIncomplete = 3;
+  const struct {
+    const char* label;
+    std::function<void()> make;
+    rlim_t file_size_limit;  // 0: none
+    std::vector<std::string> named;
+  } cases[] = {
+      // The echo of the map document stops at 8000 bytes in "temp.txt", and
+      // with it every output made from that file.
+      {"files may not grow past 8000 bytes", [] {}, 8000, {"lines.dbf", "words.dbf", "temp.txt"}},
+      {"a folder holds the name pajek.net", [] { mkdir("pajek.net", 0777); }, 0, {"pajek.net"}},
+      {"a folder holds the name citycoll.kml", [] { mkdir("citycoll.kml", 0777); }, 0, {"citycoll.kml"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_example();
+    c.make();
+    testing::ProcessResult result;
+    if (c.file_size_limit > 0) {
+      FileSizeLimit limit(c.file_size_limit);
+      result = run_zelvora(folder.path(), "cities.net\ncities.txt\nY", {}, kTimeoutSeconds);
+    } else {
+      result = run_zelvora(folder.path(), "cities.net\ncities.txt\nY", {}, kTimeoutSeconds);
+    }
+    EXPECT_EQ(result.exit_status, kIncomplete) << result.err;
+    EXPECT_NE(result.err.find("could not be written completely"), std::string::npos) << result.err;
+    for (const std::string& file : c.named) {
+      EXPECT_NE(result.err.find(" " + file), std::string::npos) << file << " not named in: " << result.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
