@@ -202,9 +202,20 @@ void StdConsole::move_to(int row, int col) {
   // Plain output moves when something is written there.
 }
 
+std::string visible_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return out;
+}
+
 void StdConsole::write(std::string_view text) {
   if (out_tty_) {
-    out_.append(text);
+    // Labels and lines come from the user's files; on a terminal their control
+    // bytes would be taken as commands (clear the screen, retitle the window).
+    out_.append(visible_text(text));
   } else {
     plain_write(text);
   }

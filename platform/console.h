@@ -57,6 +57,10 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// `text` with every control byte (0 to 31, and 127) shown as "?": what may be
+// written to a terminal of text that came from the user's files.
+std::string visible_text(std::string_view text);
+
 class Console {
  public:
   virtual ~Console() = default;

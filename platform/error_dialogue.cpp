@@ -21,7 +21,7 @@ Choice ConsoleDialogue::choose(const RuntimeError& error) {
   // console holds goes out first, and the question starts on a line of its own.
   if (console_.col() != 0) console_.new_line();
   console_.flush();
-  to_error_stream("Run-time error " + std::to_string(error.code) + ": " + error.message() +
+  to_error_stream("Run-time error " + std::to_string(error.code) + ": " + visible_text(error.message()) +
                   "\nA)bort or I)gnore? ");
   for (;;) {
     const Key key = console_.read_key();

@@ -435,6 +435,23 @@ TEST(Terminal, RunAnswersTheFormAndPutsTheModesBack) {
   EXPECT_FALSE(read_file("pajek.net").empty());
 }
 
+TEST(Terminal, ControlBytesFromTheFilesAreNotSentToTheTerminal) {
+  ScratchFolder folder;
+  write_file("t.net", "*Vertices 1\r\n1 \"\x1b]2;owned\x07\x1b[2J\" x_fact 1\r\n*Arcs\r\n");
+  write_file("t.txt", "lat,long\r\n1,2,\"x\",1\r\n");
+  PtyRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
+  ASSERT_TRUE(run.wait_for_raw());
+  run.type("t.net\rt.txt\rN");
+  const int status = run.wait_for_end();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(run.screen.find("\x1b]2;owned"), std::string::npos);
+  EXPECT_NE(run.screen.find("<name>?]2;owned??[2J</name>"), std::string::npos);
+  // The files keep the label's bytes as they are.
+  EXPECT_NE(read_file("pajek.net").find("\x1b]2;owned\x07"), std::string::npos);
+}
+
 TEST(Terminal, EndingSignalsPutTheModesBack) {
   const struct {
     const char* label;
