@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds zelvora and runs every test; then runs them all again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh), and
-# each fuzz target for a bounded time (scripts/fuzz.sh).
+# each fuzz target for a bounded time (scripts/fuzz.sh), and the benchmark at
+# its smallest size.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/setup.sh"
@@ -15,4 +16,6 @@ step "tests under the sanitizers"
 bash "$repo/scripts/sanitize.sh"
 step "fuzz targets"
 bash "$repo/scripts/fuzz.sh"
+step "benchmark, smallest size (shows it works; times are not asserted)"
+bash "$repo/bench/run.sh" --smallest
 step "done"
