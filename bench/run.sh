@@ -9,7 +9,8 @@
 # its coordinates file in a fresh scratch folder under ${TMPDIR:-/tmp}, runs
 # zelvora there through a pipe, and reports its wall time, peak resident set,
 # the bytes its run leaves in the folder, and the I/O floor ratio: the wall time
-# divided by the time `cat` takes to copy each of those files once. A size is
+# divided by the time `cat` takes to copy each of those files once (the
+# fastest of three such passes). A size is
 # skipped, with a message, when the scratch disk has too little room for it.
 # Scratch folders are removed at the end.
 #
@@ -119,16 +120,24 @@ for size in "${sizes[@]}"; do
     exit 1
   fi
 
-  # The I/O floor: copy each file the run left, timing only the copies.
+  # The I/O floor: copy each file the run left, timing only the copies. A
+  # single pass is at the mercy of whatever else the machine does, so the
+  # floor is the fastest of three passes.
   bytes=0
-  floor_us=0
   for f in "${outputs[@]}"; do
     bytes=$(( bytes + $(stat -c %s "$dir/$f") ))
-    t0=$(now_us)
-    cat "$dir/$f" >"$dir/$f.copy"
-    t1=$(now_us)
-    floor_us=$(( floor_us + t1 - t0 ))
-    rm -f "$dir/$f.copy"
+  done
+  floor_us=0
+  for pass in 1 2 3; do
+    pass_us=0
+    for f in "${outputs[@]}"; do
+      t0=$(now_us)
+      cat "$dir/$f" >"$dir/$f.copy"
+      t1=$(now_us)
+      pass_us=$(( pass_us + t1 - t0 ))
+      rm -f "$dir/$f.copy"
+    done
+    if [ "$pass" -eq 1 ] || [ "$pass_us" -lt "$floor_us" ]; then floor_us=$pass_us; fi
   done
   awk -v us="$wall_us" 'BEGIN { printf "  ran in %.2f s\n", us / 1e6 }'
 

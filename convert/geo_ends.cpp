@@ -40,11 +40,49 @@ void sort_by_record(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>
   }
 }
 
+constexpr int kCoordinateWidth = 10;
+constexpr int kCoordinateDecimals = 5;
+
+// True when `text` is already what number formatting with `decimals`
+// decimals gives for its own value: an optional minus, whole digits without
+// a leading zero (a lone "0" aside), the point and exactly `decimals`
+// digits, and no minus before a zero. Short texts only, whose digits a
+// double holds exactly.
+bool is_formatted(std::string_view text, int decimals) {
+  const std::size_t d = static_cast<std::size_t>(decimals);
+  if (decimals < 1 || text.size() > 17 || text.size() < d + 2) return false;
+  std::size_t i = 0;
+  const bool negative = text[0] == '-';
+  if (negative) ++i;
+  const std::size_t point = text.size() - d - 1;
+  if (point <= i || text[point] != '.') return false;
+  if (text[i] == '0' && point - i > 1) return false;
+  bool nonzero = false;
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (k == point) continue;
+    if (text[k] < '0' || text[k] > '9') return false;
+    nonzero = nonzero || text[k] != '0';
+  }
+  return nonzero || !negative;
+}
+
+// Appends the coordinate of field `index` as the outputs write it. A field
+// the table wrote itself already holds that text, blanks around it aside.
+void append_coordinate(std::string& out, const Table& geo, int index, int decimals) {
+  const std::string_view text = alltrim_view(geo.text_at(index));
+  if (decimals == kCoordinateDecimals && is_formatted(text, decimals)) {
+    out.append(text);
+  } else {
+    append_number_ltrim(out, geo.number_at(index), kCoordinateWidth, kCoordinateDecimals);
+  }
+}
+
 }  // namespace
 
 void GeoEnds::clear() {
   vertices_.clear();
-  ends_.clear();
+  records_.clear();
+  at_.clear();
   words_.clear();
 }
 
@@ -65,7 +103,11 @@ void GeoEnds::look_up(Table& geo) {
   const int word = geo.field_index("word");
   const int latit = geo.field_index("latit");
   const int longit = geo.field_index("longit");
-  ends_.resize(n);
+  const auto decimals_of = [&geo](int index) { return index < 0 ? 0 : geo.fields()[static_cast<std::size_t>(index)].decimals; };
+  const int latit_decimals = decimals_of(latit);
+  const int longit_decimals = decimals_of(longit);
+  at_.resize(n);
+  records_.clear();
   words_.clear();
   std::uint64_t previous = ~std::uint64_t{0};
   End found;
@@ -78,8 +120,15 @@ void GeoEnds::look_up(Table& geo) {
       found = End{geo.number_at(latit), geo.number_at(longit), static_cast<std::uint32_t>(words_.size()),
                   static_cast<std::uint32_t>(label.size())};
       words_.append(label);
+      std::size_t before = words_.size();
+      append_coordinate(words_, geo, latit, latit_decimals);
+      found.latit_length = static_cast<std::uint16_t>(words_.size() - before);
+      before = words_.size();
+      append_coordinate(words_, geo, longit, longit_decimals);
+      found.longit_length = static_cast<std::uint16_t>(words_.size() - before);
+      records_.push_back(found);
     }
-    ends_[key & kEndMask] = found;
+    at_[key & kEndMask] = static_cast<std::uint32_t>(records_.size() - 1);
   }
   if (n > 0) geo.go_to(vertices_.back());
 }

@@ -11,7 +11,10 @@
 //    cut toward zero, and the blank record when that is not a record number.
 //  - After look_up(geo), word(k), latit(k) and longit(k) are what the k-th
 //    added end's record holds: the label with trailing blanks removed, the
-//    coordinates as numbers. `geo` is left on the last end's record.
+//    coordinates as numbers. latit_text(k) and longit_text(k) are those
+//    numbers as the outputs write them: 5 decimals, no blanks (the text
+//    append_number_ltrim(out, value, 10, 5) gives). `geo` is left on the last
+//    end's record.
 //  - Memory is bounded: at most kBatchEnds ends are held; the caller looks a
 //    batch up when full() and clear()s it before the next one.
 #pragma once
@@ -37,24 +40,38 @@ class GeoEnds {
   void look_up(Table& geo);
 
   std::string_view word(std::size_t end) const {
-    const End& e = ends_[end];
+    const End& e = records_[at_[end]];
     return std::string_view(words_).substr(e.word_at, e.word_length);
   }
-  double latit(std::size_t end) const { return ends_[end].latit; }
-  double longit(std::size_t end) const { return ends_[end].longit; }
+  std::string_view latit_text(std::size_t end) const {
+    const End& e = records_[at_[end]];
+    return std::string_view(words_).substr(e.word_at + e.word_length, e.latit_length);
+  }
+  std::string_view longit_text(std::size_t end) const {
+    const End& e = records_[at_[end]];
+    return std::string_view(words_).substr(e.word_at + e.word_length + e.latit_length, e.longit_length);
+  }
+  double latit(std::size_t end) const { return records_[at_[end]].latit; }
+  double longit(std::size_t end) const { return records_[at_[end]].longit; }
 
  private:
   struct End {
     double latit = 0;
     double longit = 0;
-    std::uint32_t word_at = 0;  // in words_
+    std::uint32_t word_at = 0;  // in words_, followed by the two coordinate texts
     std::uint32_t word_length = 0;
+    std::uint16_t latit_length = 0;
+    std::uint16_t longit_length = 0;
   };
   std::vector<double> vertices_;      // as added
   std::vector<std::uint64_t> keys_;   // record number and end, for sorting
   std::vector<std::uint64_t> sorted_;
-  std::vector<End> ends_;             // what each end's record holds, in the order added
-  std::string words_;                 // the labels of the batch's records, each once
+  // What the batch's records hold, each once, in record order, and for each
+  // end in the order added the position of its record there: a small array
+  // written out of order is far cheaper than the records themselves.
+  std::vector<End> records_;
+  std::vector<std::uint32_t> at_;
+  std::string words_;                 // label and coordinate texts of the batch's records, each once
 };
 
 }  // namespace zelvora

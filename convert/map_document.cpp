@@ -61,83 +61,57 @@ void print_header(Session& session) {
   session.print("   <Folder>");
 }
 
-void print_point(Session& session, const Table& geo, std::string& line) {
-  session.print("     <Placemark>");
-  session.print("       <Point>");
-  line.assign("         <coordinates>");
-  append_coordinate(line, geo.number("longit"));
-  line += ", ";
-  append_coordinate(line, geo.number("latit"));
-  line += "</coordinates>";
-  session.print(line);
-  session.print("       </Point>");
-  line.assign("       <name>");
-  append_element_text(line, rtrim_view(geo.text_view("word")));
-  line += "</name>";
-  session.print(line);
-  session.print("       <Style><IconStyle>");
-  line.assign("       <scale>");
-  append_number_ltrim(line, geo.number("size"), 12, 5);
-  line += "</scale>";
-  session.print(line);
-  session.print("       <Icon>");
-  line.assign("       <href>").append(kIcon).append("</href>");
-  session.print(line);
-  session.print("       </Icon></IconStyle>");
-  session.print("       </Style>");
-  session.print("     </Placemark>");
+// Each placemark is built into `out` as lines joined with an LF before each
+// (see Session::print_lines).
+void append_point(std::string& out, const Table& geo) {
+  out += "\n     <Placemark>\n       <Point>\n         <coordinates>";
+  append_coordinate(out, geo.number("longit"));
+  out += ", ";
+  append_coordinate(out, geo.number("latit"));
+  out += "</coordinates>\n       </Point>\n       <name>";
+  append_element_text(out, rtrim_view(geo.text_view("word")));
+  out += "</name>\n       <Style><IconStyle>\n       <scale>";
+  append_number_ltrim(out, geo.number("size"), 12, 5);
+  out += "</scale>\n       <Icon>\n       <href>";
+  out.append(kIcon);
+  out += "</href>\n       </Icon></IconStyle>\n       </Style>\n     </Placemark>";
 }
 
 void append_end(std::string& out, const GeoEnds& ends, std::size_t end) {
-  out += "           ";
-  append_coordinate(out, ends.longit(end));
+  out += "\n           ";
+  out.append(ends.longit_text(end));
   out += ", ";
-  append_coordinate(out, ends.latit(end));
+  out.append(ends.latit_text(end));
   out += ", 0";
 }
 
 // Ends `from` and `to` are the line's first and second vertex; the document
 // lists the second first, both in the description and in the coordinates.
-void print_line_string(Session& session, RunVars& vars, std::string_view vthird, const GeoEnds& ends,
-                       std::size_t from, std::size_t to, std::string& line) {
-  session.print("     <Placemark>");
-  session.print("       <visibility>1</visibility>");
-  session.print("       <open>0</open>");
-  session.print("       <description>");
-  std::string& text = line;
+// `width` is the width element's text, escaped, when `values_as_widths`;
+// otherwise every line is 1 wide.
+void append_line_string(std::string& out, bool values_as_widths, std::string_view width, const GeoEnds& ends,
+                        std::size_t from, std::size_t to, std::string& text) {
+  out += "\n     <Placemark>\n       <visibility>1</visibility>\n       <open>0</open>\n       <description>"
+         "\n          <![CDATA[";
   text.assign(ends.word(to)).append("---").append(ends.word(from));
-  std::string cdata = "          <![CDATA[";
-  append_cdata_text(cdata, text);
-  cdata += "]]>";
-  session.print(cdata);
-  session.print("       </description>");
-  session.print("       <Style>");
-  session.print("          <LineStyle>");
-  session.print("            <color>ffff55ff</color>");
-  vars.vyes = upper(vars.vyes);
-  if (loose_equal(vars.vyes, "Y")) {
-    line.assign("            <width>");
-    append_element_text(line, vthird);
-    line += "</width>";
-    session.print(line);
+  append_cdata_text(out, text);
+  out += "]]>\n       </description>\n       <Style>\n          <LineStyle>\n            <color>ffff55ff</color>";
+  if (!values_as_widths) {
+    out += "\n            <width>1</width>";
   } else {
-    session.print("            <width>1</width>");
+    out += "\n            <width>";
+    out.append(width);
+    out += "</width>";
   }
-  session.print("          </LineStyle>");
-  session.print("        </Style>");
-  session.print("        <LineString>");
-  session.print("        <tessellate>1</tessellate>");
-  session.print("        <coordinates>");
-  line.clear();
-  append_end(line, ends, to);
-  session.print(line);
-  line.clear();
-  append_end(line, ends, from);
-  session.print(line);
-  session.print("        </coordinates>");
-  session.print("        </LineString>");
-  session.print("      </Placemark>");
+  out += "\n          </LineStyle>\n        </Style>\n        <LineString>\n        <tessellate>1</tessellate>"
+         "\n        <coordinates>";
+  append_end(out, ends, to);
+  append_end(out, ends, from);
+  out += "\n        </coordinates>\n        </LineString>\n      </Placemark>";
 }
+
+// Output is handed on in pieces of about this size.
+constexpr std::size_t kPrintChunk = 256 * 1024;
 
 void print_closing(Session& session) {
   session.print("    </Folder>");
@@ -154,13 +128,19 @@ void write_map_document(Session& session, RunVars& vars) {
   session.echo_on(kTempText);
   print_header(session);
 
-  std::string line;
+  std::string out;
   // `geo` is the current table and stands on its first record.
   Table& geo = session.area(kGeoArea);
   while (!geo.eof()) {
-    print_point(session, geo, line);
+    append_point(out, geo);
+    if (out.size() >= kPrintChunk) {
+      session.print_lines(out);
+      out.clear();
+    }
     geo.skip();
   }
+  session.print_lines(out);
+  out.clear();
   geo.go_top();
 
   // Every visible line after the vertex block is drawn, blank lines and
@@ -170,8 +150,9 @@ void write_map_document(Session& session, RunVars& vars) {
   const int line_field = lines.field_index("line");
   lines.go_top();
   GeoEnds ends;
-  std::string widths;                // the third token of each arc of the batch
+  std::string widths;                // the third token of each arc of the batch, escaped
   std::vector<std::size_t> width_at; // where each arc's third token begins in `widths`
+  std::string text;
   while (!lines.eof()) {
     ends.clear();
     widths.clear();
@@ -181,17 +162,26 @@ void write_map_document(Session& session, RunVars& vars) {
       ends.add(to_number(arc.vfirst));
       ends.add(to_number(arc.vsecond));
       width_at.push_back(widths.size());
-      widths.append(arc.vthird);
+      append_element_text(widths, arc.vthird);
       lines.skip();
     }
     width_at.push_back(widths.size());
     session.select(kGeoArea);
     ends.look_up(geo);
+    // The answer is read for every line drawn; it cannot change between them.
+    vars.vyes = upper(vars.vyes);
+    const bool values_as_widths = loose_equal(vars.vyes, "Y");
     const std::string_view all_widths = widths;
     for (std::size_t k = 0; k + 1 < width_at.size(); ++k) {
-      const std::string_view vthird = all_widths.substr(width_at[k], width_at[k + 1] - width_at[k]);
-      print_line_string(session, vars, vthird, ends, 2 * k, 2 * k + 1, line);
+      const std::string_view width = all_widths.substr(width_at[k], width_at[k + 1] - width_at[k]);
+      append_line_string(out, values_as_widths, width, ends, 2 * k, 2 * k + 1, text);
+      if (out.size() >= kPrintChunk) {
+        session.print_lines(out);
+        out.clear();
+      }
     }
+    session.print_lines(out);
+    out.clear();
     session.select(kLinesArea);
   }
 

@@ -19,6 +19,9 @@ namespace {
 constexpr int kGeoArea = 3;
 constexpr int kVerticesArea = 4;
 
+// Output is handed on in pieces of about this size.
+constexpr std::size_t kPrintChunk = 256 * 1024;
+
 // A coordinate as it is written: 10 wide, 5 decimals, no leading blanks.
 void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
 
@@ -37,6 +40,18 @@ std::string_view name_of(std::string_view word) {
   const std::size_t comma = word.find(',');
   if (comma != std::string_view::npos) return word.substr(0, comma);
   return rtrim_view(word);
+}
+
+// Appends an LF and the track row of end `end`: its coordinates, then `rest`
+// and `tail`.
+void append_track_row(std::string& out, const GeoEnds& ends, std::size_t end, std::string_view rest,
+                      std::string_view tail) {
+  out += "\nT,";
+  out += ends.latit_text(end);
+  out += ',';
+  out += ends.longit_text(end);
+  out += rest;
+  out += tail;
 }
 
 // Appends the natural logarithm of weight + 1 with two decimals; "0" when
@@ -82,7 +97,7 @@ void print_tracks(Session& session) {
   GeoEnds ends;
   std::vector<double> weights;
   std::string rest;
-  std::string line;
+  std::string out;
   while (!vertices.eof()) {
     ends.clear();
     weights.clear();
@@ -94,29 +109,30 @@ void print_tracks(Session& session) {
     }
     session.select(kGeoArea);
     ends.look_up(geo);
+    // The rows are built as lines joined with an LF before each (see
+    // Session::print_lines); a pair's rows share everything after the
+    // coordinates.
     for (std::size_t k = 0; k < weights.size(); ++k) {
       const std::size_t first = 2 * k;
       const std::size_t second = 2 * k + 1;
-      // Both rows of the pair share everything after the coordinates.
-      rest.assign(",").append(name_of(ends.word(first))).append("---").append(name_of(ends.word(second)));
+      rest.clear();
+      rest += ',';
+      rest += name_of(ends.word(first));
+      rest += "---";
+      rest += name_of(ends.word(second));
       rest.append(",weight = ");
       append_number_ltrim(rest, weights[k], 16, 0);
       rest.append(",,,");
       append_log(rest, weights[k]);
-      line.assign("T,");
-      append_coordinate(line, ends.latit(first));
-      line += ',';
-      append_coordinate(line, ends.longit(first));
-      line.append(rest).append(",");
-      session.print(line);
-      line.assign("T,");
-      append_coordinate(line, ends.latit(second));
-      line += ',';
-      append_coordinate(line, ends.longit(second));
-      line.append(rest).append(",1");
-      session.print(line);
-      session.print();
+      append_track_row(out, ends, first, rest, ",");
+      append_track_row(out, ends, second, rest, ",1\n");
+      if (out.size() >= kPrintChunk) {
+        session.print_lines(out);
+        out.clear();
+      }
     }
+    session.print_lines(out);
+    out.clear();
     session.select(kVerticesArea);
   }
 }

@@ -105,6 +105,9 @@ void parse_network(Session& session) {
   lines.skip();
 
   const int line_field = lines.field_index("line");
+  const int begin_field = vertices.field_index("begin");
+  const int end_field = vertices.field_index("end");
+  const int weight_field = vertices.field_index("weight");
   while (!lines.eof()) {
     const std::string_view line = lines.text_at(line_field);
     if (is_arc_line(line)) {
@@ -114,16 +117,19 @@ void parse_network(Session& session) {
       const double nthird = to_number(arc.vthird);
       session.select(4);
       vertices.append_blank();
-      vertices.assign("begin", nfirst);
-      vertices.assign("end", nsecond);
-      vertices.assign("weight", nthird);
+      vertices.assign_at(begin_field, nfirst);
+      vertices.assign_at(end_field, nsecond);
+      vertices.assign_at(weight_field, nthird);
       session.select(1);
     }
     lines.skip();
   }
 
-  lines.go_top();
-  lines.for_each([&] { return lines.recno() <= vrecno; }, [&] { lines.mark_deleted(); });
+  // The head, records 1 to vrecno, is marked; no later record can qualify,
+  // so the walk stops there and leaves the table at its end, where a walk
+  // over every record would have left it.
+  for (lines.go_top(); !lines.eof() && lines.recno() <= vrecno; lines.skip()) lines.mark_deleted();
+  lines.go_to(static_cast<double>(lines.count() + 1));
 }
 
 }  // namespace zelvora

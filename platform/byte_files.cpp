@@ -15,7 +15,8 @@ namespace zelvora {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+// Large enough that a long run of small writes costs few system calls.
+constexpr std::size_t kBufferSize = 1024 * 1024;
 
 // read(2) without EINTR: the number of bytes read, 0 at the end, -1 on error.
 long read_some(int fd, char* data, std::size_t count) {
@@ -132,7 +133,7 @@ long ByteFile::read(char* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
-bool ByteFile::write(const char* data, std::size_t count) {
+bool ByteFile::write_through(const char* data, std::size_t count) {
   if (fd_ < 0 || mode_ != Mode::Write || failed_) return false;
   if (count == 0) return true;
   if (pos_ + count <= kBufferSize) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace zelvora {
@@ -33,7 +34,15 @@ class ByteFile {
   long read(char* buffer, std::size_t count);
   // Writes `count` bytes; returns false when the file is invalid or a write
   // failed (the failure is remembered and also shows in close()).
-  bool write(const char* data, std::size_t count);
+  bool write(const char* data, std::size_t count) {
+    // The common case, bytes that fit in the buffer, without a call.
+    if (mode_ == Mode::Write && !failed_ && count < buffer_.size() - pos_) {
+      std::memcpy(buffer_.data() + pos_, data, count);
+      pos_ += count;
+      return true;
+    }
+    return write_through(data, count);
+  }
   bool write(const std::string& data) { return write(data.data(), data.size()); }
   // Flushes and closes; true when every write succeeded. Safe to call twice.
   bool close();
@@ -47,6 +56,7 @@ class ByteFile {
   std::size_t pos_ = 0;  // read: next byte in buffer_; write: bytes pending
   std::size_t end_ = 0;  // read: bytes held in buffer_
   bool flush();
+  bool write_through(const char* data, std::size_t count);
 };
 
 // Removes a file; false when it did not exist or could not be removed.

@@ -128,6 +128,7 @@ void remove_handlers() {
   }
 }
 
+
 int screen_rows() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
@@ -200,6 +201,19 @@ void StdConsole::move_to(int row, int col) {
     out_ += "\x1b[" + std::to_string(row_ + 1) + ";" + std::to_string(col_ + 1) + "H";
   }
   // Plain output moves when something is written there.
+}
+
+void Console::print_lines(std::string_view lines) {
+  // Text before the first LF belongs to the current line.
+  std::size_t lf = lines.find('\n');
+  const std::string_view head = lines.substr(0, lf);
+  if (!head.empty()) write(head);
+  while (lf != std::string_view::npos) {
+    const std::size_t next = lines.find('\n', lf + 1);
+    const std::size_t end = next == std::string_view::npos ? lines.size() : next;
+    print_line(lines.substr(lf + 1, end - lf - 1));
+    lf = next;
+  }
 }
 
 std::string visible_text(std::string_view text) {
@@ -275,6 +289,27 @@ void StdConsole::print_line(std::string_view text) {
     col_ = static_cast<int>(text.size());
     if (out_.size() >= kFlushAt) flush();
   }
+}
+
+void StdConsole::print_lines(std::string_view lines) {
+  if (out_tty_) {
+    Console::print_lines(lines);
+    return;
+  }
+  // A plain stream gets exactly these bytes: each line's LF, then its text.
+  const std::size_t last = lines.rfind('\n');
+  if (last == std::string_view::npos) {
+    write(lines);
+    return;
+  }
+  out_.append(lines);
+  const auto breaks = static_cast<long>(std::count(lines.begin(), lines.end(), '\n'));
+  row_ = static_cast<int>(std::min<long>(row_ + breaks, kMaxPlainRow));
+  col_ = static_cast<int>(lines.size() - last - 1);
+  stream_row_ = row_;
+  stream_col_ = col_;
+  stream_line_used_ = col_ > 0;
+  if (out_.size() >= kFlushAt) flush();
 }
 
 void StdConsole::restore() {

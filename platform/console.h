@@ -78,6 +78,9 @@ class Console {
     new_line();
     write(text);
   }
+  // Many lines at once: `lines` holds each line preceded by an LF (the bytes
+  // the echo file gets for them), and each is printed as print_line() would.
+  virtual void print_lines(std::string_view lines);
 };
 
 // Only one StdConsole may exist at a time: it installs the signal handlers
@@ -97,6 +100,7 @@ class StdConsole : public Console {
   void write(std::string_view text) override;
   void new_line() override;
   void print_line(std::string_view text) override;
+  void print_lines(std::string_view lines) override;
   Key read_key() override;
   void flush() override;
   void restore() override;

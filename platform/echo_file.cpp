@@ -34,12 +34,6 @@ bool EchoFile::open(std::string_view name) {
   return file_.valid();
 }
 
-void EchoFile::line(std::string_view text) {
-  if (!file_.valid()) return;
-  file_.write("\n", 1);
-  file_.write(text.data(), text.size());
-}
-
 bool EchoFile::close() { return file_.close(); }
 
 }  // namespace zelvora

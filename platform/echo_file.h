@@ -6,6 +6,7 @@
 //    backslash; a leading "." does not count), and creates or empties the file.
 //    A name that is empty after trimming switches the echo off and creates nothing.
 //  - line(text) writes one LF (never CR LF) and then the text byte for byte.
+//    bytes(lines) writes lines so joined (each after its LF) unchanged.
 //  - close() flushes and closes; nothing more is written (no end-of-file byte,
 //    no final line break). Output is buffered: no flush per line.
 //  - When the file cannot be created, lines go nowhere and nothing is reported.
@@ -25,7 +26,13 @@ class EchoFile {
 
   bool open(std::string_view name);
   bool is_open() const { return file_.valid(); }
-  void line(std::string_view text);
+  void line(std::string_view text) {
+    if (!file_.valid()) return;
+    file_.write("\n", 1);
+    file_.write(text.data(), text.size());
+  }
+  // Bytes as they are: for lines already joined, each after its LF.
+  void bytes(std::string_view lines) { file_.write(lines.data(), lines.size()); }
   // Flushes and closes; false when a write failed.
   bool close();
 

@@ -116,13 +116,6 @@ void Session::note_unwritten(const std::string& file) {
   unwritten_.push_back(file);
 }
 
-void Session::print(std::string_view text) {
-  console_.print_line(text);
-  if (echo_.is_open()) echo_.line(text);
-}
-
-void Session::print() { print(std::string_view()); }
-
 void Session::report(const RuntimeError& error) {
   console_.flush();
   if (dialogue_.choose(error) == Choice::Ignore) return;

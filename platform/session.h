@@ -8,7 +8,8 @@
 //  - make_*() and open_table() open the table in the selected area, closing
 //    what it held. A name is a table name without ".dbf".
 //  - print() writes the line to the console and, while the echo file is open,
-//    to the echo file (an LF, then the text).
+//    to the echo file (an LF, then the text). print_lines() does the same for
+//    lines joined with an LF before each.
 //  - Every file that a write of the session failed to reach completely (a
 //    table, on closing it; the echo file, on creating or closing it; any file
 //    the run names through note_unwritten()) is kept in unwritten(), once, in
@@ -68,8 +69,17 @@ class Session {
 
   bool echo_on(std::string_view name);  // see EchoFile::open
   bool echo_off();                      // false when a write to it failed
-  void print(std::string_view text);
-  void print();  // a bare line break
+  void print(std::string_view text) {
+    console_.print_line(text);
+    echo_.line(text);
+  }
+  void print() { print(std::string_view()); }  // a bare line break
+  // Many lines at once, each preceded by an LF in `lines`: the same as
+  // print() for each line, for long runs of output built in one buffer.
+  void print_lines(std::string_view lines) {
+    console_.print_lines(lines);
+    echo_.bytes(lines);
+  }
 
   const std::vector<std::string>& unwritten() const { return unwritten_; }
   void note_unwritten(const std::string& file);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/dbf_format.h"
@@ -356,6 +357,12 @@ void Table::assign(std::string_view field, std::string_view value) {
   if (f && f->type == 'C') store_text(*f, value);
 }
 
+void Table::assign_at(int index, double value) {
+  if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) return;
+  const FieldDef& f = fields_[static_cast<std::size_t>(index)];
+  if (f.type == 'N') store_number(f, value);
+}
+
 void Table::assign(std::string_view field, double value) {
   const FieldDef* f = find(field);
   if (f && f->type == 'N') store_number(*f, value);
@@ -381,8 +388,25 @@ void Table::store_text(FieldDef field, std::string_view value) {
   dirty_ = true;
 }
 
-void Table::store_number(FieldDef field, double value) {
+void Table::store_number(const FieldDef& field, double value) {
   if (!file_ || eof()) return;
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  {
+    // The common case, a number that fits, straight into the record.
+    char digits[48];
+    std::size_t length = 0;
+    if (short_number_text(value, field.decimals, digits, length) && length <= width) {
+      char* at = record_.data() + 1 + field.offset;
+      std::memset(at, kBlank, width - length);
+      std::memcpy(at + width - length, digits, length);
+      dirty_ = true;
+      return;
+    }
+  }
+  store_number_slow(field, value);
+}
+
+void Table::store_number_slow(FieldDef field, double value) {
   const std::size_t width = static_cast<std::size_t>(field.width);
   std::string text = number_text(value, field.width, field.decimals);
   if (!std::isfinite(value) || text.size() > width) {

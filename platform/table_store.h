@@ -93,6 +93,8 @@ class Table {
   double number(std::string_view field) const;
   void assign(std::string_view field, std::string_view value);
   void assign(std::string_view field, double value);
+  // By position in fields(), as text_at(); other positions are ignored.
+  void assign_at(int index, double value);
 
   // From the first record, stops on the first record for which `condition`
   // holds; at the end of the table when none does.
@@ -126,7 +128,9 @@ class Table {
   void store_current();
   // The field is taken by value: a report may close the table.
   void store_text(FieldDef field, std::string_view value);
-  void store_number(FieldDef field, double value);
+  void store_number(const FieldDef& field, double value);
+  // Numbers that do not fit: reported, so the field is taken by value.
+  void store_number_slow(FieldDef field, double value);
   bool write_header();
 };
 

@@ -6,13 +6,24 @@
 #include <system_error>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace zelvora {
 
 std::string_view rtrim_view(std::string_view text) {
+  // Table fields are padded with many blanks: they are passed over eight at
+  // a time before the last few are looked at one by one.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  const char* data = text.data();
   std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == kBlank) --end;
+  while (end >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + end - 8, 8);
+    if (word != kEightBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && data[end - 1] == kBlank) --end;
   return text.substr(0, end);
 }
 
@@ -167,11 +178,10 @@ double round_half_away(double value, int decimals) {
 
 namespace {
 
-// The text of a finite `value` with `decimals` decimals, unpadded, into `out`
-// (room for 48 bytes); false when the number is too long for that buffer and
-// the general path is to be taken.
+}  // namespace
+
 bool short_number_text(double value, int decimals, char* out, std::size_t& length) {
-  if (decimals > 18) return false;
+  if (!std::isfinite(value) || decimals < 0 || decimals > 18) return false;
   const double whole = scaled_magnitude(value, decimals);
   if (!(whole < 9.2e18)) return false;
   char digits[24];
@@ -200,8 +210,6 @@ bool short_number_text(double value, int decimals, char* out, std::size_t& lengt
   length = static_cast<std::size_t>(at - out);
   return true;
 }
-
-}  // namespace
 
 void append_number_ltrim(std::string& out, double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;

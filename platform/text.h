@@ -64,6 +64,11 @@ std::string number_text_fit(double value, int width, int decimals);
 // temporary texts: for lines built in a loop.
 void append_number_ltrim(std::string& out, double value, int width, int decimals);
 
+// The unpadded text of number_text(value, width, decimals) written to `out`
+// (room for 48 bytes), with its length; false (nothing written) when the
+// value takes the general path: not finite, or too long for the buffer.
+bool short_number_text(double value, int decimals, char* out, std::size_t& length);
+
 // Views with blanks removed, for callers that only look at the text.
 std::string_view rtrim_view(std::string_view text);
 std::string_view ltrim_view(std::string_view text);

@@ -150,7 +150,7 @@ TEST(ConsoleOutput, PlainTextWhenNotATerminal) {
   ScratchFolder folder;
   const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int null_fd = open("/dev/null", O_RDONLY);
-  int row = -1, col = -1;
+  int row = -1, col = -1, row_after_lines = -1, col_after_lines = -1;
   {
     Redirect in(STDIN_FILENO, null_fd);
     Redirect out(STDOUT_FILENO, file);
@@ -173,13 +173,18 @@ TEST(ConsoleOutput, PlainTextWhenNotATerminal) {
     console.clear();
     console.move_to(0, 0);
     console.print_line("after");
+    console.print_lines("\nmany\n\nlines");  // as three print_line() calls
+    row_after_lines = console.row();
+    col_after_lines = console.col();
     console.restore();
   }
   close(file);
   close(null_fd);
   EXPECT_EQ(row, 4);
   EXPECT_EQ(col, 7);
-  EXPECT_EQ(read_file("out.txt"), "\npage\n Prompt  abcdef\n Second\nafter\n");
+  EXPECT_EQ(row_after_lines, 4);
+  EXPECT_EQ(col_after_lines, 5);
+  EXPECT_EQ(read_file("out.txt"), "\npage\n Prompt  abcdef\n Second\nafter\nmany\n\nlines\n");
 }
 
 // A pseudo-terminal as the standard input and output of this process.
