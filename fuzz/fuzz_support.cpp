@@ -9,7 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "convert/phases.h"
 #include "platform/dbf_format.h"
+#include "platform/session.h"
 
 namespace zelvora::fuzz {
 
@@ -126,6 +128,17 @@ Key SinkConsole::read_key() {
 
 void SinkConsole::type(std::string_view text) {
   for (const char c : text) keys_.push_back(Key{KeyKind::Char, c});
+}
+
+void load_inputs_from(Session& session, std::string_view network, std::string_view coordinates) {
+  clear_folder();
+  put_file("n.net", network);
+  put_file("c.txt", coordinates);
+  if (!make_work_tables(session)) fail("work tables not made");
+  RunVars vars;
+  vars.vname = "c.txt";
+  vars.vpajek = "n.net";
+  load_inputs(session, vars);
 }
 
 }  // namespace zelvora::fuzz

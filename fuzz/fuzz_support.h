@@ -16,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/error_dialogue.h"
+#include "platform/session.h"
 
 namespace zelvora::fuzz {
 
@@ -30,6 +31,10 @@ void clear_folder();
 void put_file(const std::string& name, std::string_view bytes);
 // The whole file; empty when it is missing.
 std::string get_file(const std::string& name);
+
+// Clears the folder, writes the two input files, makes the work tables and
+// loads them as the run does ("n.net" into `lines`, "c.txt" into `geo`).
+void load_inputs_from(Session& session, std::string_view network, std::string_view coordinates);
 
 // Ends the process with a message: a broken promise, found by a check.
 [[noreturn]] void fail(std::string_view what);

@@ -26,19 +26,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelvora;
-  fuzz::clear_folder();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::put_file("n.net", bytes);
-  fuzz::put_file("c.txt", "latitude,longitude,name,desc\n");
-
   fuzz::SinkConsole console;
   fuzz::IgnoreDialogue dialogue;
   Session session(console, dialogue);
-  if (!make_work_tables(session)) fuzz::fail("work tables not made");
-  RunVars vars;
-  vars.vname = "c.txt";
-  vars.vpajek = "n.net";
-  load_inputs(session, vars);
+  fuzz::load_inputs_from(session, bytes, "latitude,longitude,name,desc\n");
 
   Table& lines = session.area(1);
   const long expected = static_cast<long>(fuzz::import_line_count(bytes, kLinesReadLimit));

@@ -37,7 +37,7 @@ class ByteFile {
   bool write(const char* data, std::size_t count) {
     // The common case, bytes that fit in the buffer, without a call.
     if (mode_ == Mode::Write && !failed_ && count < buffer_.size() - pos_) {
-      std::memcpy(buffer_.data() + pos_, data, count);
+      if (count != 0) std::memcpy(buffer_.data() + pos_, data, count);  // `data` may be null then
       pos_ += count;
       return true;
     }
