@@ -3,6 +3,7 @@
 // trailing blanks cut), then 512-byte blocks with the Ctrl-Z byte removed or
 // turned into CR LF. A short block is the last one and loses its trailing
 // blanks; a full block is written whole. One pass through a bounded buffer.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ constexpr std::size_t kFirstPiece = 10;
 constexpr std::size_t kBlock = 512;
 // Blocks read at a time. Every block but the last is full and treated the
 // same way byte by byte, so they are read and written many at once.
-constexpr std::size_t kBlocksPerRead = 512;
+constexpr std::size_t kBlocksPerRead = 2048;
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = 26;
 
@@ -44,21 +45,29 @@ bool copy_echo_file(const std::string& target, CtrlZ treatment) {
   erase_file(target);
   ByteFile out = ByteFile::create(target);
 
+  // The first read takes the first piece and a run of blocks at once; reads
+  // and writes this large go between the files and `chunk` without a copy.
+  std::string chunk(kFirstPiece + kBlocksPerRead * kBlock, kBlank);
+  const long first_got = in.read(chunk.data(), chunk.size());
+  std::size_t have = first_got > 0 ? static_cast<std::size_t>(first_got) : 0;
   std::string first(kFirstPiece, kBlank);
-  in.read(first.data(), first.size());
+  std::memcpy(first.data(), chunk.data(), std::min(have, kFirstPiece));
   if (first.front() == kLf) first.erase(0, 1);
   out.write(rtrim(replace_all(first, "\r\n", "")));
 
-  std::string chunk(kBlocksPerRead * kBlock, kBlank);
+  std::string_view blocks(chunk.data() + kFirstPiece, have > kFirstPiece ? have - kFirstPiece : 0);
   for (;;) {
-    const long got = in.read(chunk.data(), chunk.size());
-    const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
-    const std::size_t full = have / kBlock * kBlock;
-    write_treated(out, std::string_view(chunk).substr(0, full), treatment);
-    if (have == chunk.size()) continue;
+    const std::size_t full = blocks.size() / kBlock * kBlock;
+    write_treated(out, blocks.substr(0, full), treatment);
+    if (blocks.size() == kBlocksPerRead * kBlock) {
+      const long got = in.read(chunk.data(), kBlocksPerRead * kBlock);
+      have = got > 0 ? static_cast<std::size_t>(got) : 0;
+      blocks = std::string_view(chunk.data(), have);
+      continue;
+    }
     // The short block is the last one: blank-filled to its full size,
     // treated, and written without its trailing blanks.
-    std::string last = chunk.substr(full, have - full);
+    std::string last(blocks.substr(full));
     last.resize(kBlock, kBlank);
     std::string treated;
     treated.reserve(2 * kBlock);

@@ -117,8 +117,7 @@ void GeoEnds::look_up(Table& geo) {
       previous = record;
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
       const std::string_view label = rtrim_view(geo.text_at(word));
-      found = End{geo.number_at(latit), geo.number_at(longit), static_cast<std::uint32_t>(words_.size()),
-                  static_cast<std::uint32_t>(label.size())};
+      found = End{static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(label.size())};
       words_.append(label);
       std::size_t before = words_.size();
       append_coordinate(words_, geo, latit, latit_decimals);

@@ -9,12 +9,11 @@
 // Promises:
 //  - add(vertex) names the record that geo.go_to(vertex) lands on: the number
 //    cut toward zero, and the blank record when that is not a record number.
-//  - After look_up(geo), word(k), latit(k) and longit(k) are what the k-th
-//    added end's record holds: the label with trailing blanks removed, the
-//    coordinates as numbers. latit_text(k) and longit_text(k) are those
-//    numbers as the outputs write them: 5 decimals, no blanks (the text
-//    append_number_ltrim(out, value, 10, 5) gives). `geo` is left on the last
-//    end's record.
+//  - After look_up(geo), word(k) is the label the k-th added end's record
+//    holds, trailing blanks removed; latit_text(k) and longit_text(k) are its
+//    coordinates as the outputs write them: 5 decimals, no blanks (the text
+//    append_number_ltrim(out, value, 10, 5) gives for the field's number).
+//    `geo` is left on the last end's record.
 //  - Memory is bounded: at most kBatchEnds ends are held; the caller looks a
 //    batch up when full() and clear()s it before the next one.
 #pragma once
@@ -51,13 +50,9 @@ class GeoEnds {
     const End& e = records_[at_[end]];
     return std::string_view(words_).substr(e.word_at + e.word_length + e.latit_length, e.longit_length);
   }
-  double latit(std::size_t end) const { return records_[at_[end]].latit; }
-  double longit(std::size_t end) const { return records_[at_[end]].longit; }
 
  private:
   struct End {
-    double latit = 0;
-    double longit = 0;
     std::uint32_t word_at = 0;  // in words_, followed by the two coordinate texts
     std::uint32_t word_length = 0;
     std::uint16_t latit_length = 0;

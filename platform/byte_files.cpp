@@ -136,6 +136,13 @@ long ByteFile::read(char* buffer, std::size_t count) {
 bool ByteFile::write_through(const char* data, std::size_t count) {
   if (fd_ < 0 || mode_ != Mode::Write || failed_) return false;
   if (count == 0) return true;
+  if (count >= kDirectWrite) {
+    // Large pieces go straight to the file: what is pending first, then the
+    // piece itself, without a copy into the buffer.
+    if (!flush()) return false;
+    if (!write_all(fd_, data, count)) failed_ = true;
+    return !failed_;
+  }
   if (pos_ + count <= kBufferSize) {
     if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
     std::memcpy(buffer_.data() + pos_, data, count);

@@ -28,6 +28,10 @@ class ByteFile {
   static ByteFile open_read(const std::string& name);  // existing file, read only
   static ByteFile create(const std::string& name);     // created or emptied, write only
 
+  // Writes of at least this many bytes skip the buffer (after what is
+  // pending), and so do reads of at least the buffer's size.
+  static constexpr std::size_t kDirectWrite = 128 * 1024;
+
   bool valid() const { return fd_ >= 0; }
   // Up to `count` bytes into `buffer`: the number read, 0 at the end of the
   // file, -1 for an invalid file or a read error.
@@ -36,7 +40,7 @@ class ByteFile {
   // failed (the failure is remembered and also shows in close()).
   bool write(const char* data, std::size_t count) {
     // The common case, bytes that fit in the buffer, without a call.
-    if (mode_ == Mode::Write && !failed_ && count < buffer_.size() - pos_) {
+    if (mode_ == Mode::Write && !failed_ && count < buffer_.size() - pos_ && count < kDirectWrite) {
       if (count != 0) std::memcpy(buffer_.data() + pos_, data, count);  // `data` may be null then
       pos_ += count;
       return true;

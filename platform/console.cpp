@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -291,6 +292,25 @@ void StdConsole::print_line(std::string_view text) {
   }
 }
 
+namespace {
+
+// The LFs in `text`. A narrow counter per piece lets the compiler count many
+// bytes at a time; blocks of output hold millions of lines.
+long count_line_breaks(std::string_view text) {
+  constexpr std::size_t kPiece = std::size_t{1} << 30;
+  long total = 0;
+  while (!text.empty()) {
+    const std::string_view piece = text.substr(0, kPiece);
+    std::uint32_t count = 0;
+    for (const char c : piece) count += c == '\n';
+    total += count;
+    text.remove_prefix(piece.size());
+  }
+  return total;
+}
+
+}  // namespace
+
 void StdConsole::print_lines(std::string_view lines) {
   if (out_tty_) {
     Console::print_lines(lines);
@@ -302,8 +322,14 @@ void StdConsole::print_lines(std::string_view lines) {
     write(lines);
     return;
   }
-  out_.append(lines);
-  const auto breaks = static_cast<long>(std::count(lines.begin(), lines.end(), '\n'));
+  if (lines.size() >= kFlushAt) {
+    // A large block goes out as it is, without a copy into the buffer.
+    flush();
+    write_out(lines);
+  } else {
+    out_.append(lines);
+  }
+  const long breaks = count_line_breaks(lines);
   row_ = static_cast<int>(std::min<long>(row_ + breaks, kMaxPlainRow));
   col_ = static_cast<int>(lines.size() - last - 1);
   stream_row_ = row_;

@@ -12,11 +12,20 @@
 namespace zelvora {
 
 std::string_view rtrim_view(std::string_view text) {
-  // Table fields are padded with many blanks: they are passed over eight at
-  // a time before the last few are looked at one by one.
+  // Table fields are padded with many blanks: they are passed over 32, then
+  // eight at a time before the last few are looked at one by one.
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   const char* data = text.data();
   std::size_t end = text.size();
+  while (end >= 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, data + end - 32, 32);
+    if (((words[0] ^ kEightBlanks) | (words[1] ^ kEightBlanks) | (words[2] ^ kEightBlanks) |
+         (words[3] ^ kEightBlanks)) != 0) {
+      break;
+    }
+    end -= 32;
+  }
   while (end >= 8) {
     std::uint64_t word;
     std::memcpy(&word, data + end - 8, 8);

@@ -7,6 +7,7 @@
 
 #include "convert/geo_ends.h"
 #include "platform/table_store.h"
+#include "platform/text.h"
 #include "tests/test_support.h"
 
 namespace zelvora {
@@ -19,6 +20,13 @@ const std::vector<FieldDef> kGeoFields = {{"latit", 'n', 10, 5, 0},
                                           {"word", 'c', 50, 0, 0},
                                           {"varname", 'c', 70, 0, 0},
                                           {"size", 'n', 12, 5, 0}};
+
+// A coordinate as the outputs write it.
+std::string coordinate_text(double value) {
+  std::string text;
+  append_number_ltrim(text, value, 10, 5);
+  return text;
+}
 
 class GeoEndsTest : public ::testing::Test {
  protected:
@@ -46,8 +54,8 @@ class GeoEndsTest : public ::testing::Test {
     std::string word = geo.text("word");
     while (!word.empty() && word.back() == ' ') word.pop_back();
     EXPECT_EQ(ends.word(end), word);
-    EXPECT_EQ(ends.latit(end), geo.number("latit"));
-    EXPECT_EQ(ends.longit(end), geo.number("longit"));
+    EXPECT_EQ(ends.latit_text(end), coordinate_text(geo.number("latit")));
+    EXPECT_EQ(ends.longit_text(end), coordinate_text(geo.number("longit")));
   }
 };
 
@@ -78,7 +86,7 @@ TEST_F(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
   }
   geo.go_to(6);
   EXPECT_EQ(ends.word(4), "");
-  EXPECT_EQ(ends.latit(4), 0);
+  EXPECT_EQ(ends.latit_text(4), "0.00000");
 }
 
 TEST_F(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
