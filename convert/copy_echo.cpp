@@ -22,7 +22,6 @@ constexpr std::size_t kBlock = 512;
 // same way byte by byte, so they are read and written many at once.
 constexpr std::size_t kBlocksPerRead = 2048;
 constexpr char kLf = '\n';
-constexpr char kCtrlZ = 26;
 
 // Writes `bytes` with every Ctrl-Z byte removed or replaced by CR LF.
 void write_treated(ByteFile& out, std::string_view bytes, CtrlZ treatment) {
@@ -49,6 +48,9 @@ bool copy_echo_file(const std::string& target, CtrlZ treatment) {
   // and writes this large go between the files and `chunk` without a copy.
   std::string chunk(kFirstPiece + kBlocksPerRead * kBlock, kBlank);
   const long first_got = in.read(chunk.data(), chunk.size());
+  // A read that fails part way ends the copy like the end of the file, but
+  // the output is then not whole, and the caller is told so.
+  bool read_failed = in.valid() && first_got < 0;
   std::size_t have = first_got > 0 ? static_cast<std::size_t>(first_got) : 0;
   std::string first(kFirstPiece, kBlank);
   std::memcpy(first.data(), chunk.data(), std::min(have, kFirstPiece));
@@ -62,6 +64,7 @@ bool copy_echo_file(const std::string& target, CtrlZ treatment) {
     if (blocks.size() == kBlocksPerRead * kBlock) {
       const long got = in.read(chunk.data(), kBlocksPerRead * kBlock);
       have = got > 0 ? static_cast<std::size_t>(got) : 0;
+      read_failed = read_failed || got < 0;
       blocks = std::string_view(chunk.data(), have);
       continue;
     }
@@ -84,7 +87,7 @@ bool copy_echo_file(const std::string& target, CtrlZ treatment) {
 
   in.close();
   const bool made = out.valid();
-  return out.close() && made;
+  return out.close() && made && !read_failed;
 }
 
 }  // namespace zelvora

@@ -52,8 +52,6 @@ void append_cdata_text(std::string& out, std::string_view text) {
 }
 
 // A coordinate as written: 10 wide, 5 decimals, leading blanks removed.
-void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
-
 void print_header(Session& session) {
   session.print(R"(<?xml version="1.0" standalone="yes"?>)");
   session.print("<kml xmlns=\"" + std::string(kNamespace) + "\">");

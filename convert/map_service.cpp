@@ -23,8 +23,6 @@ constexpr int kVerticesArea = 4;
 constexpr std::size_t kPrintChunk = 256 * 1024;
 
 // A coordinate as it is written: 10 wide, 5 decimals, no leading blanks.
-void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
-
 // The size as the service shows it: trailing zeros of the decimals dropped,
 // the decimal point always kept ("3.", "0.", "2.5").
 std::string size_text(double size) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/run.h"
+#include "platform/text.h"
 
 namespace zelvora {
 
@@ -17,6 +18,10 @@ inline constexpr const char* kKmlCopy = "citycoll.txt";
 inline constexpr const char* kKmlFile = "citycoll.kml";
 inline constexpr const char* kServiceFile = "inp_gps.txt";
 inline constexpr const char* kNetworkOut = "pajek.net";
+
+// A latitude or longitude as the outputs write it: the field's 10 wide and 5
+// decimals, leading blanks removed.
+inline void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
 
 // Makes the structure table and the four empty work tables in areas 1 to 4.
 // False (with a message on standard error) when a table could not be made.

@@ -1,7 +1,6 @@
 // The conversion run: the phases in their fixed order, each run to its end.
 #include "convert/run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,11 +39,6 @@ bool folder_is_writable() {
 // The files the run erases or replaces. Reading an input from one of them
 // would destroy it, so the run refuses such a name before touching anything.
 constexpr const char* kOwnFiles[] = {kTempText, kKmlCopy, kKmlFile, kServiceFile, kNetworkOut};
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 bool input_is_own_file(const std::string& input) {
   if (input.empty()) return false;

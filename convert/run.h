@@ -20,8 +20,8 @@ inline constexpr int kExitRefused = 1;  // the run could not start or would lose
 inline constexpr int kExitIncomplete = 3;  // a file of the run could not be written completely
 
 // Runs every phase and the final release. Returns the exit status: 0 after a
-// run, 1 when the folder cannot be written or an input file name is one of the
-// run's own files, 3 when the run went through but a table, work file or
+// run, 1 when the folder cannot be written, a work table cannot be made, or an
+// input file name is one of the run's own files, 3 when the run went through but a table, work file or
 // output could not be written completely (a message on standard error says
 // which, in each case). Abort in the error
 // dialogue ends the process inside the run (see Session::report).

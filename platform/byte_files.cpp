@@ -202,6 +202,11 @@ bool rename_file(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && same_file(sa, sb);
+}
+
 bool copy_file(const std::string& from, const std::string& to) {
   struct stat from_stat {}, to_stat {};
   // Only a regular file has a whole to copy. A device such as /dev/zero never

@@ -72,6 +72,8 @@ bool rename_file(const std::string& from, const std::string& to);
 // read, no `to` is left behind and false is returned.
 bool copy_file(const std::string& from, const std::string& to);
 bool file_exists(const std::string& name);
+// True when both names lead to one and the same existing file.
+bool same_file(const std::string& a, const std::string& b);
 // The system's text for an errno value, in the program's own words.
 std::string os_error_text(int error_number);
 

@@ -98,7 +98,7 @@ struct Installed {
   struct sigaction previous {};
 };
 Installed g_installed[] = {
-    {SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false}, {SIGPIPE, false},
+    {SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false},
     {SIGSEGV, true},  {SIGABRT, true},  {SIGBUS, true},   {SIGFPE, true},   {SIGILL, true},
     {SIGTSTP, false},
 };

@@ -8,7 +8,8 @@
 //  - Output is buffered; it is flushed before a key is read and by flush().
 //  - read_key() returns EndOfInput, again and again, once the input has ended.
 //  - restore() returns the terminal to the modes it had before; it is safe to
-//    call more than once, and from a signal handler.
+//    call more than once. (The signal handlers put the modes back by
+//    themselves, with async-signal-safe calls only.)
 //
 // StdConsole decides once, in its constructor, whether standard input and
 // standard output are terminals. On a terminal it reads keys in raw mode and
@@ -20,7 +21,7 @@
 //
 // On a terminal the input side is in raw mode from the first read_key() until
 // restore(); output processing stays on. The terminal modes are also put back
-// when the process ends on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE or a crash
+// when the process ends on SIGINT, SIGTERM, SIGHUP, SIGQUIT or a crash
 // signal, which then takes its default action; Ctrl+Z suspends with the modes
 // put back and raw mode returns on resuming.
 #pragma once

@@ -32,7 +32,6 @@ constexpr std::size_t kReadSlack = 1024 - 1;
 constexpr std::size_t kReaderBuffer = 64 * 1024;
 constexpr char kSeparator = ',';
 constexpr char kQuote = '"';
-constexpr char kCtrlZ = 26;
 
 // Reads lines of at most a given length from a file descriptor it owns,
 // through one buffer.

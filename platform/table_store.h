@@ -1,7 +1,9 @@
 // The table store: dBASE tables (see dbf_format.h) opened one per work area.
 //
 // Promises:
-//  - Every navigation, read, assignment and append costs O(1) file work, and
+//  - Every navigation, read, assignment and append costs O(1) file work per
+//    record it reaches or passes over (hidden records are passed one by one),
+//    and
 //    a table never holds more than a bounded cache of its file in memory.
 //  - The record count and date in the file header are current whenever the
 //    table is closed (and whenever close() or flush() returns).

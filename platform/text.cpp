@@ -254,10 +254,21 @@ std::string number_text(double value, int width, int decimals) {
       char digits[24];
       const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole));
       d.assign(digits, result.ptr);
-    } else {
+    } else if (std::isfinite(whole)) {
       char digits[400];
       std::snprintf(digits, sizeof digits, "%.0f", whole);
       d = digits;
+    } else {
+      // Scaled past the largest double: far too wide for any field, so the
+      // text only has to be the number itself, whole (a rounding at this
+      // size changes nothing that is written).
+      char digits[400];
+      std::snprintf(digits, sizeof digits, "%.*f", decimals, std::fabs(value));
+      d = digits;
+      const bool negative = value < 0;
+      body = negative ? "-" + d : d;
+      if (static_cast<long>(body.size()) < width) body.insert(0, static_cast<std::size_t>(width) - body.size(), kBlank);
+      return body;
     }
     if (decimals > 0) {
       if (d.size() <= static_cast<std::size_t>(decimals)) {

@@ -17,6 +17,7 @@
 namespace zelvora {
 
 inline constexpr char kBlank = ' ';
+inline constexpr char kCtrlZ = 26;  // the old end-of-file mark, data here
 
 std::string rtrim(std::string_view text);    // trailing blanks removed
 std::string ltrim(std::string_view text);    // leading blanks removed

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <filesystem>
 
@@ -109,6 +113,33 @@ TEST(EndToEnd, MissingCoordinatesFileAbortsOrGoesOnEmpty) {
     // With no coordinate rows every line string ends at the blank record.
     EXPECT_NE(read_file("citycoll.kml").find("           0.00000, 0.00000, 0\n"), std::string::npos);
   }
+}
+
+TEST(EndToEnd, AReaderOfTheConsoleThatGoesAwayLosesNoFile) {
+  ScratchFolder folder;
+  copy_example();
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);  // nobody reads what the program prints
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[1]}) close(fd);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  ASSERT_EQ(write(in[1], kAnswers, std::strlen(kAnswers)), static_cast<ssize_t>(std::strlen(kAnswers)));
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_golden_outputs();
 }
 
 TEST(EndToEnd, UnwritableFolderIsReportedBeforeTheForm) {

@@ -16,6 +16,17 @@ struct NumberCase {
   const char* text;
 };
 
+TEST(NumberText, ValuesScaledPastTheLargestDoubleStayWholeNumbers) {
+  for (const double value : {1e306, -1e306, 1.7e308}) {
+    const std::string text = number_text(value, 10, 5);
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text.substr(0, 20);
+    EXPECT_GT(text.size(), 300u);
+    EXPECT_EQ(text.substr(text.size() - 6), ".00000");
+    EXPECT_EQ(text[0] == '-', value < 0);
+    EXPECT_EQ(number_text_fit(value, 10, 5), "**********");
+  }
+}
+
 TEST(NumberText, WidthDecimalsAndRounding) {
   const NumberCase cases[] = {
       {"field value 10,5", 52.3702157, 10, 5, "  52.37022"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "convert/phases.h"
 #include "platform/dbf_format.h"
 #include "platform/session.h"
@@ -122,11 +124,16 @@ TEST_F(WorkTables, TablesLeftByAnEarlierRunAreReplacedEmpty) {
 }
 
 TEST_F(WorkTables, AFileThatIsNotATableIsLeftAloneAndTheRunStops) {
-  testing::write_file("geo.dbf", "my own notes, not a table");
-  Session session(console, dialogue);
-  EXPECT_FALSE(make_work_tables(session));
-  session.close_all();
-  EXPECT_EQ(read_file("geo.dbf"), "my own notes, not a table");
+  for (const char* file : {"geo.dbf", "temp.dbf", "vertices.dbf"}) {
+    SCOPED_TRACE(file);
+    testing::write_file(file, "my own notes, not a table");
+    {
+      Session session(console, dialogue);
+      EXPECT_FALSE(make_work_tables(session));
+    }
+    EXPECT_EQ(read_file(file), "my own notes, not a table");
+    std::remove(file);
+  }
 }
 
 }  // namespace
