@@ -28,6 +28,24 @@ iovec* step_over(iovec* part, std::size_t done) {
   return part;
 }
 
+// Moves up to `total` bytes between the file at `offset` and `count` parts,
+// with as many preadv/pwritev calls as it takes. Returns the bytes moved; less
+// than `total` means the file ended (reading) or a call failed.
+template <typename Call>
+std::size_t move_all(Call call, int fd, iovec* parts, std::size_t count, std::uint64_t offset, std::size_t total) {
+  std::size_t done = 0;
+  iovec* part = parts;
+  while (done < total) {
+    const int left_parts = static_cast<int>(count - static_cast<std::size_t>(part - parts));
+    const ssize_t n = call(fd, part, left_parts, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+    part = step_over(part, static_cast<std::size_t>(n));
+  }
+  return done;
+}
+
 }  // namespace
 
 std::unique_ptr<PagedFile> PagedFile::open(const std::string& name) {
@@ -82,19 +100,8 @@ void PagedFile::load(std::uint64_t index, std::size_t pages) {
   const std::uint64_t start = index * kPageSize;
   const std::size_t want =
       start >= disk_size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(pages * kPageSize, disk_size_ - start));
-  std::size_t have = 0;
-  iovec* part = parts;
-  while (have < want) {
-    const int left_parts = static_cast<int>(pages - static_cast<std::size_t>(part - parts));
-    const ssize_t n = ::preadv(fd_, part, left_parts, static_cast<off_t>(start + have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      break;
-    }
-    have += static_cast<std::size_t>(n);
-    part = step_over(part, static_cast<std::size_t>(n));
-  }
+  const std::size_t have = move_all(::preadv, fd_, parts, pages, start, want);
+  if (have < want) failed_ = true;
   for (std::size_t k = 0; k < pages; ++k) {
     Slot& s = slots_[(index + k) % kCachePages];
     const std::size_t from = k * kPageSize;
@@ -122,18 +129,9 @@ void PagedFile::write_back(Slot& first) {
     parts[count++] = iovec{s.bytes.get(), n};
     total += n;
   }
-  std::size_t done = 0;
-  iovec* part = parts;
-  while (done < total) {
-    const int left_parts = static_cast<int>(count - static_cast<std::size_t>(part - parts));
-    const ssize_t n = ::pwritev(fd_, part, left_parts, static_cast<off_t>(start + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-    part = step_over(part, static_cast<std::size_t>(n));
+  if (move_all(::pwritev, fd_, parts, count, start, total) < total) {
+    failed_ = true;
+    return;
   }
   disk_size_ = std::max(disk_size_, start + total);
 }
