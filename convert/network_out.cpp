@@ -1,7 +1,13 @@
 // "pajek.net": the network file again, every vertex line rewritten with the
 // vertex's position in `geo`, its label and an x, y position made from its
 // longitude and latitude; every other line copied, trailing blanks removed.
+//
+// The output is built in blocks of lines (see Session::print_lines) from views
+// into the current records, so a line costs no temporary texts.
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 #include "convert/phases.h"
 #include "platform/byte_files.h"
@@ -16,28 +22,80 @@ constexpr int kLinesArea = 1;
 constexpr int kGeoArea = 2;
 constexpr int kWordsArea = 3;
 constexpr long kLabelColumns = 40;  // labels are padded to this many characters
+constexpr int kPositionWidth = 8;   // the x and y texts: 8 wide, 5 decimals
+constexpr int kPositionDecimals = 5;
+constexpr std::size_t kPrintChunk = 256 * 1024;
+
+// Position (from 1) of the first "_FACT" in `text`, in any letter case; 0
+// when there is none.
+long find_fact(std::string_view text) {
+  constexpr std::string_view kFact = "_FACT";
+  for (std::size_t p = text.find('_'); p != std::string_view::npos && p + kFact.size() <= text.size();
+       p = text.find('_', p + 1)) {
+    std::size_t i = 1;
+    while (i < kFact.size()) {
+      const char c = text[p + i];
+      const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      if (u != kFact[i]) break;
+      ++i;
+    }
+    if (i == kFact.size()) return static_cast<long>(p) + 1;
+  }
+  return 0;
+}
 
 // The part of a vertex line kept in the rewritten line: from two characters
 // before its first "_FACT" (any letter case) to the end; empty without one.
-std::string vertex_tail(const std::string& vline) {
-  const long p = pos_first(upper(vline), "_FACT");
+// A "_FACT" at the very start keeps only the last character, and one at the
+// second keeps the whole line, as a start of -1 or 0 counts from the text's
+// end or its first character.
+std::string_view vertex_tail(std::string_view vline) {
+  const long p = find_fact(vline);
   if (p == 0) return {};
-  return substr_from(vline, p - 2);
+  if (p == 1) return vline.substr(vline.size() - 1);
+  if (p == 2) return vline;
+  return vline.substr(static_cast<std::size_t>(p - 3));
 }
 
-// The rewritten vertex line for the current `geo` record and `vline`.
-std::string vertex_line(const Table& geo, const std::string& vline) {
+// Appends ltrim(number_text_fit(value, 8, 5)).
+void append_position(std::string& out, double value) {
+  char digits[48];
+  std::size_t length = 0;
+  if (std::isfinite(value) && short_number_text(value, kPositionDecimals, digits, length)) {
+    if (length <= static_cast<std::size_t>(kPositionWidth)) {
+      out.append(digits, length);
+    } else {
+      out.append(static_cast<std::size_t>(kPositionWidth), '*');
+    }
+    return;
+  }
+  out.append(ltrim_view(number_text_fit(value, kPositionWidth, kPositionDecimals)));
+}
+
+// Appends the rewritten vertex line for the current `geo` record and `vline`,
+// after an LF.
+void append_vertex_line(std::string& out, const Table& geo, std::string_view vline) {
   double vlatit = geo.number("latit");
   double vlongit = geo.number("longit");
   vlatit = vlatit + 90;
   vlatit = (180 - vlatit) / 180;
   vlongit = vlongit + 180;
   vlongit = vlongit / 360;
-  const std::string vword = rtrim(geo.text("word"));
-  return std::to_string(geo.recno()) + " \"" + vword + "\" " +
-         blanks(kLabelColumns - static_cast<long>(vword.size())) +
-         ltrim(number_text_fit(vlongit + 0.3, 8, 5)) + " " + ltrim(number_text_fit(vlatit, 8, 5)) + " " +
-         rtrim(vline);
+  const std::string_view vword = rtrim_view(geo.text_view("word"));
+  char number[24];
+  const auto written = std::to_chars(number, number + sizeof number, geo.recno());
+  out += '\n';
+  out.append(number, written.ptr);
+  out += " \"";
+  out.append(vword);
+  out += "\" ";
+  const long pad = kLabelColumns - static_cast<long>(vword.size());
+  if (pad > 0) out.append(static_cast<std::size_t>(pad), ' ');
+  append_position(out, vlongit + 0.3);
+  out += ' ';
+  append_position(out, vlatit);
+  out += ' ';
+  out.append(rtrim_view(vline));
 }
 
 }  // namespace
@@ -53,6 +111,8 @@ void write_network(Session& session) {
   Table& lines = session.table();
   Table& geo = session.area(kGeoArea);
   Table& words = session.area(kWordsArea);
+  const int line_field = lines.field_index("line");
+  const int words_line_field = words.field_index("line");
 
   // The parsed head of `lines` (the "*Vertices" line up to the line that ended
   // the vertex block) is what is marked deleted; its size bounds the rewrite.
@@ -62,24 +122,32 @@ void write_network(Session& session) {
 
   erase_file(kNetworkOut);
   session.echo_on(kNetworkOut);
-  session.print(rtrim(lines.text("line")));
+  std::string out;
+  const auto flush_full = [&session, &out] {
+    if (out.size() >= kPrintChunk) {
+      session.print_lines(out);
+      out.clear();
+    }
+  };
+  out += '\n';
+  out.append(rtrim_view(lines.text_at(line_field)));
   lines.skip();
 
   while (lines.recno() <= v1 - 1 && !lines.eof()) {
-    session.select(kWordsArea);
-    const std::string vline = vertex_tail(rtrim(words.text("line")));
+    append_vertex_line(out, geo, vertex_tail(rtrim_view(words.text_at(words_line_field))));
     words.skip();
-    session.select(kGeoArea);
-    session.print(vertex_line(geo, vline));
     geo.skip();
-    session.select(kLinesArea);
     lines.skip();
+    flush_full();
   }
 
   while (!lines.eof()) {
-    session.print(rtrim(lines.text("line")));
+    out += '\n';
+    out.append(rtrim_view(lines.text_at(line_field)));
     lines.skip();
+    flush_full();
   }
+  session.print_lines(out);
   session.echo_off();
 }
 

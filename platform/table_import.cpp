@@ -181,10 +181,21 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
     }
     append_blank();
     for (std::size_t i = 0; i < fields.size() && file_; ++i) {
-      if (fields[i].type == 'C') {
-        store_text(fields[i], values[i]);
-      } else {
+      if (fields[i].type != 'C') {
         store_number(fields[i], to_number(values[i]));
+        continue;
+      }
+      // A text that fits goes straight into the blank record; one that does
+      // not takes the assignment path, which reports it and stores it cut.
+      const std::string_view value = values[i];
+      const std::size_t width = static_cast<std::size_t>(fields[i].width);
+      if (eof() || rtrim_view(value).size() > width) {
+        store_text(fields[i], value);
+      } else {
+        char* at = record_.data() + 1 + fields[i].offset;
+        const std::size_t n = value.copy(at, width);
+        std::fill(at + n, at + width, kBlank);
+        dirty_ = true;
       }
     }
   }

@@ -166,6 +166,11 @@ TEST_F(TableImport, LongNetworkLines) {
   import(kLinesFields, "abc" + std::string(300, ' ') + "\n", ImportMode::Fixed);
   EXPECT_EQ(line_rows(), Rows{"abc"});
   EXPECT_TRUE(reports.empty());
+
+  // Exactly the field's width of text, then blanks: it fits.
+  import(kLinesFields, std::string(160, 'f') + std::string(30, ' ') + "\n", ImportMode::Fixed);
+  EXPECT_EQ(line_rows(), Rows{std::string(160, 'f')});
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(TableImport, FileThatCannotBeOpened) {
