@@ -28,19 +28,6 @@ ArcTokens split_arc_tokens(std::string_view line) {
   return t;
 }
 
-ArcLine split_arc_line(std::string_view line) {
-  const ArcTokens t = split_arc_tokens(line);
-  ArcLine a;
-  a.vline = alltrim(line);
-  a.vfirst = t.vfirst;
-  a.vsecond = t.vsecond;
-  a.vthird = t.vthird;
-  a.nfirst = to_number(a.vfirst);
-  a.nsecond = to_number(a.vsecond);
-  a.nthird = to_number(a.vthird);
-  return a;
-}
-
 namespace {
 
 constexpr std::string_view kQuote = "\"";

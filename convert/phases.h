@@ -45,14 +45,8 @@ void write_map_service(Session& session);
 // Writes "pajek.net": the network with map positions for its vertices.
 void write_network(Session& session);
 
-// The three tokens of an arc/edge line, split on blanks only.
-struct ArcLine {
-  std::string vline;  // the line, blanks removed at both ends
-  std::string vfirst, vsecond, vthird;
-  double nfirst = 0, nsecond = 0, nthird = 0;
-};
-ArcLine split_arc_line(std::string_view line);
-// The same three tokens as views into `line`, for loops over many lines.
+// The three tokens of an arc/edge line, split on blanks only, as views into
+// `line`. Parsing and the map document both split lines with this.
 struct ArcTokens {
   std::string_view vfirst, vsecond, vthird;
 };

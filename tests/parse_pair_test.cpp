@@ -117,13 +117,13 @@ TEST(SplitArcLine, TokensAndNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const ArcLine a = split_arc_line(c.line);
+    const ArcTokens a = split_arc_tokens(c.line);
     EXPECT_EQ(a.vfirst, c.first);
     EXPECT_EQ(a.vsecond, c.second);
     EXPECT_EQ(a.vthird, c.third);
-    EXPECT_EQ(a.nfirst, c.n1);
-    EXPECT_EQ(a.nsecond, c.n2);
-    EXPECT_EQ(a.nthird, c.n3);
+    EXPECT_EQ(to_number(a.vfirst), c.n1);
+    EXPECT_EQ(to_number(a.vsecond), c.n2);
+    EXPECT_EQ(to_number(a.vthird), c.n3);
   }
 }
 
