@@ -1,5 +1,6 @@
 #include "convert/geo_ends.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -79,17 +80,79 @@ void append_coordinate(std::string& out, const Table& geo, int index, int decima
 
 }  // namespace
 
+struct GeoEnds::Fields {
+  explicit Fields(const Table& geo)
+      : word(geo.field_index("word")), latit(geo.field_index("latit")), longit(geo.field_index("longit")),
+        latit_decimals(decimals_of(geo, latit)), longit_decimals(decimals_of(geo, longit)) {}
+
+  static int decimals_of(const Table& geo, int index) {
+    return index < 0 ? 0 : geo.fields()[static_cast<std::size_t>(index)].decimals;
+  }
+
+  int word;
+  int latit;
+  int longit;
+  int latit_decimals;
+  int longit_decimals;
+};
+
 void GeoEnds::clear() {
   vertices_.clear();
-  records_.clear();
   at_.clear();
-  words_.clear();
 }
 
 void GeoEnds::add(double vertex) { vertices_.push_back(vertex); }
 
+// Appends the texts of the record `geo` stands on to words_ and records_.
+void GeoEnds::append_record(const Table& geo, const Fields& fields) {
+  const std::string_view label = rtrim_view(geo.text_at(fields.word));
+  End found{static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(label.size())};
+  words_.append(label);
+  std::size_t before = words_.size();
+  append_coordinate(words_, geo, fields.latit, fields.latit_decimals);
+  found.latit_length = static_cast<std::uint16_t>(words_.size() - before);
+  before = words_.size();
+  append_coordinate(words_, geo, fields.longit, fields.longit_decimals);
+  found.longit_length = static_cast<std::uint16_t>(words_.size() - before);
+  records_.push_back(found);
+}
+
+// Reads the blank record and then every record in order; false, with
+// nothing kept, as soon as their texts pass resident_bytes_.
+bool GeoEnds::read_all(Table& geo, const Fields& fields) {
+  const std::uint64_t count = static_cast<std::uint64_t>(std::max(geo.count(), 0L));
+  records_.clear();
+  words_.clear();
+  if ((count + 1) * sizeof(End) <= resident_bytes_) {
+    records_.reserve(count + 1);
+    for (std::uint64_t record = 0; record <= count; ++record) {
+      geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
+      append_record(geo, fields);
+      if (words_.size() + records_.capacity() * sizeof(End) > resident_bytes_) break;
+    }
+  }
+  if (records_.size() != count + 1) {
+    records_ = {};
+    words_ = {};
+    return false;
+  }
+  resident_count_ = count;
+  return true;
+}
+
 void GeoEnds::look_up(Table& geo) {
   const std::size_t n = vertices_.size();
+  if (n == 0) return;
+  const Fields fields(geo);
+  if (resident_ == Resident::Unknown) resident_ = read_all(geo, fields) ? Resident::Yes : Resident::No;
+  at_.resize(n);
+  if (resident_ == Resident::Yes) {
+    const long count = static_cast<long>(resident_count_);
+    for (std::size_t k = 0; k < n; ++k) at_[k] = static_cast<std::uint32_t>(record_for(vertices_[k], count));
+    geo.go_to(vertices_.back());
+    return;
+  }
+
   const long count = geo.count();
   keys_.resize(n);
   std::uint64_t max_record = 0;
@@ -100,36 +163,19 @@ void GeoEnds::look_up(Table& geo) {
   }
   sort_by_record(keys_, sorted_, max_record);
 
-  const int word = geo.field_index("word");
-  const int latit = geo.field_index("latit");
-  const int longit = geo.field_index("longit");
-  const auto decimals_of = [&geo](int index) { return index < 0 ? 0 : geo.fields()[static_cast<std::size_t>(index)].decimals; };
-  const int latit_decimals = decimals_of(latit);
-  const int longit_decimals = decimals_of(longit);
-  at_.resize(n);
   records_.clear();
   words_.clear();
   std::uint64_t previous = ~std::uint64_t{0};
-  End found;
   for (const std::uint64_t key : keys_) {
     const std::uint64_t record = key >> kEndBits;
     if (record != previous) {
       previous = record;
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
-      const std::string_view label = rtrim_view(geo.text_at(word));
-      found = End{static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(label.size())};
-      words_.append(label);
-      std::size_t before = words_.size();
-      append_coordinate(words_, geo, latit, latit_decimals);
-      found.latit_length = static_cast<std::uint16_t>(words_.size() - before);
-      before = words_.size();
-      append_coordinate(words_, geo, longit, longit_decimals);
-      found.longit_length = static_cast<std::uint16_t>(words_.size() - before);
-      records_.push_back(found);
+      append_record(geo, fields);
     }
     at_[key & kEndMask] = static_cast<std::uint32_t>(records_.size() - 1);
   }
-  if (n > 0) geo.go_to(vertices_.back());
+  geo.go_to(vertices_.back());
 }
 
 }  // namespace zelvora

@@ -16,6 +16,10 @@
 //    `geo` is left on the last end's record.
 //  - Memory is bounded: at most kBatchEnds ends are held; the caller looks a
 //    batch up when full() and clear()s it before the next one.
+//  - When the texts of every `geo` record fit in resident_bytes, the first
+//    look_up reads them all, once, in record order, and later batches only
+//    index them; otherwise each batch reads the records its ends name. So
+//    `geo` must not change between the look-ups of one GeoEnds.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +35,11 @@ class Table;
 class GeoEnds {
  public:
   static constexpr std::size_t kBatchEnds = std::size_t{1} << 18;
+  static constexpr std::size_t kResidentBytes = std::size_t{16} << 20;
+
+  // `resident_bytes` is the most the texts of all of `geo` may take to be
+  // held whole (0: always read a batch at a time).
+  explicit GeoEnds(std::size_t resident_bytes = kResidentBytes) : resident_bytes_(resident_bytes) {}
 
   void clear();
   bool full() const { return vertices_.size() >= kBatchEnds; }
@@ -58,10 +67,23 @@ class GeoEnds {
     std::uint16_t latit_length = 0;
     std::uint16_t longit_length = 0;
   };
+  // Whether the texts of all of `geo` are held in records_, indexed by
+  // record number (the blank record at 0); known after the first look_up.
+  enum class Resident { Unknown, Yes, No };
+
+  struct Fields;  // where a record's label and coordinates are
+
+  bool read_all(Table& geo, const Fields& fields);
+  void append_record(const Table& geo, const Fields& fields);
+
+  std::size_t resident_bytes_;
+  Resident resident_ = Resident::Unknown;
+  std::uint64_t resident_count_ = 0;  // records of `geo` when resident
   std::vector<double> vertices_;      // as added
   std::vector<std::uint64_t> keys_;   // record number and end, for sorting
   std::vector<std::uint64_t> sorted_;
-  // What the batch's records hold, each once, in record order, and for each
+  // What the batch's records hold (or all records, when resident), each
+  // once, in record order, and for each
   // end in the order added the position of its record there: a small array
   // written out of order is far cheaper than the records themselves.
   std::vector<End> records_;

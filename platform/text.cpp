@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <iterator>
-#include <system_error>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <system_error>
 
 namespace zelvora {
 
@@ -121,26 +121,43 @@ double to_number(std::string_view text) {
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
   const std::size_t start = i;
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
+  // The digits are also gathered into a whole number, for the fast path below.
+  std::uint64_t mantissa = 0;
+  int digit_count = 0;
+  int decimals = 0;
   while (i < n && is_digit(text[i])) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    ++digit_count;
     ++i;
-    digits = true;
   }
   if (i < n && text[i] == '.') {
     ++i;
     while (i < n && is_digit(text[i])) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+      ++digit_count;
+      ++decimals;
       ++i;
-      digits = true;
     }
   }
-  if (!digits) return 0.0;
+  if (digit_count == 0) return 0.0;
+  bool exponent = false;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < n && is_digit(text[j])) {
       while (j < n && is_digit(text[j])) ++j;
       i = j;
+      exponent = true;
     }
+  }
+  // Up to 15 digits and no exponent: the digits as a whole number and the
+  // power of ten are both exact doubles, so one division gives the correctly
+  // rounded value, the same one from_chars finds, for a fraction of the work.
+  if (!exponent && digit_count <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(mantissa) / kPowers[decimals];
+    return text[start] == '-' ? -value : value;
   }
   // from_chars reads exactly the text matched above: a decimal number in the
   // C locale's form, never "inf", "nan" or hexadecimal. It takes no "+".

@@ -28,7 +28,9 @@ std::string coordinate_text(double value) {
   return text;
 }
 
-class GeoEndsTest : public ::testing::Test {
+// Each test runs with `geo` held whole, read a batch at a time, and given up
+// on part way through reading it whole (then read in batches).
+class GeoEndsTest : public ::testing::TestWithParam<std::size_t> {
  protected:
   ScratchFolder folder;
   StoreContext context;
@@ -59,7 +61,7 @@ class GeoEndsTest : public ::testing::Test {
   }
 };
 
-TEST_F(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
+TEST_P(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
   make_geo(5);
   struct Case {
     const char* label;
@@ -76,7 +78,7 @@ TEST_F(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
       {"not a number", std::numeric_limits<double>::quiet_NaN()},
       {"middle", 3},
   };
-  GeoEnds ends;
+  GeoEnds ends(GetParam());
   for (const Case& c : cases) ends.add(c.vertex);
   ends.look_up(geo);
   EXPECT_EQ(geo.recno(), 3) << "left on the last end's record";
@@ -89,10 +91,10 @@ TEST_F(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
   EXPECT_EQ(ends.latit_text(4), "0.00000");
 }
 
-TEST_F(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
+TEST_P(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
   // Record numbers past one radix digit, in an order far from sorted.
   make_geo(3000);
-  GeoEnds ends;
+  GeoEnds ends(GetParam());
   std::vector<double> vertices;
   for (std::size_t k = 0; !ends.full(); ++k) {
     const double v = static_cast<double>((k * 7919) % 3002);  // 0 and 3001 land on the blank record
@@ -111,6 +113,11 @@ TEST_F(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
   ends.look_up(geo);
   expect_as_go_to(ends, 0, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldWholeOrInBatches, GeoEndsTest, ::testing::Values(GeoEnds::kResidentBytes, 0, 4096),
+                         [](const auto& info) {
+                           return info.param == 0 ? "InBatches" : info.param == 4096 ? "TooLargePartWay" : "HeldWhole";
+                         });
 
 }  // namespace
 }  // namespace zelvora

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -116,6 +120,31 @@ TEST(ToNumber, ReadsTheLeadingNumber) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_number(c.text), c.value) << c.label;
+  }
+}
+
+// Plain decimals of up to 15 digits take a shorter path than longer ones;
+// both must give the double the C library's reader gives, bit for bit, at
+// the edges of that path and on many random texts.
+TEST(ToNumber, DecimalsReadExactlyAsTheCLibraryReadsThem) {
+  std::vector<std::string> texts = {"0.1",   "-0.0",  "0.3",   "123456789012345", "1234567890123456",
+                                    "9007199254740993", "0.000000000000001", "0.0000000000000001",
+                                    "52.37022", "-13.40495", "99999999999999.9", "1.7976931348623157",
+                                    "00000000000000000000012.5", "4.35", "1.005"};
+  std::mt19937_64 random(20261212);
+  for (int k = 0; k < 20000; ++k) {
+    const int whole_digits = static_cast<int>(random() % 10);
+    const int decimals = static_cast<int>(random() % 12);
+    std::string text = random() % 2 ? "-" : "";
+    for (int d = 0; d < whole_digits; ++d) text += static_cast<char>('0' + random() % 10);
+    if (decimals > 0 || whole_digits == 0) text += '.';
+    for (int d = 0; d < decimals || (whole_digits == 0 && d == 0); ++d) text += static_cast<char>('0' + random() % 10);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double got = to_number(text);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << ": " << got << " != " << expected;
   }
 }
 
