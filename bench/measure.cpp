@@ -1,4 +1,5 @@
-// zelvora_measure: runs one program and reports its wall time and peak memory.
+// zelvora_measure: runs one program and reports its wall time, peak memory and
+// CPU time.
 //
 //   zelvora_measure REPORT PROGRAM [ARGUMENTS...]
 //
@@ -7,6 +8,7 @@
 // file REPORT:
 //
 //   <wall time in microseconds> <peak resident set in KiB> <exit status>
+//   <user CPU time in microseconds> <system CPU time in microseconds>
 //
 // The peak resident set is the child's own ru_maxrss from wait4(2), so the
 // measurer's memory is not counted. The exit status is the child's, or 128
@@ -60,9 +62,11 @@ int main(int argc, char** argv) {
     exit_status = 128 + WTERMSIG(status);
   }
 
+  const auto microseconds = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
   std::ofstream report(report_path);
   report << std::chrono::duration_cast<std::chrono::microseconds>(wall).count() << ' '
-         << usage.ru_maxrss << ' ' << exit_status << '\n';
+         << usage.ru_maxrss << ' ' << exit_status << ' ' << microseconds(usage.ru_utime) << ' '
+         << microseconds(usage.ru_stime) << '\n';
   report.close();
   if (!report) {
     std::cerr << "zelvora_measure: cannot write " << report_path << "\n";

@@ -10,7 +10,11 @@
 # zelvora there through a pipe, and reports its wall time, peak resident set,
 # the bytes its run leaves in the folder, and the I/O floor ratio: the wall time
 # divided by the time `cat` takes to copy each of those files once (the
-# fastest of three such passes). A size is
+# fastest of three such passes). It also shows the run's user and system CPU
+# time, and its file work alone: zelvora_io_only writes, reads, erases and
+# renames files of the sizes the run left, in the order the run does, without
+# parsing or formatting anything (the fastest of three passes), which is the
+# least time any run of these phases can take on this machine. A size is
 # skipped, with a message, when the scratch disk has too little room for it.
 # Scratch folders are removed at the end.
 #
@@ -25,6 +29,7 @@ build="$repo/build-bench"
 zelvora="$build/zelvora"
 generate="$build/bench/zelvora_generate"
 measure="$build/bench/zelvora_measure"
+io_only="$build/bench/zelvora_io_only"
 seed=1
 
 # Vertices and arcs of each size, smallest first.
@@ -54,7 +59,7 @@ zelvora_need_packages "${ZELVORA_BUILD_PACKAGES[@]}"
 
 build_log=$(mktemp "${TMPDIR:-/tmp}/zelvora-bench-build-XXXXXX")
 if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVORA_TESTS=OFF -DZELVORA_BENCH=ON &&
-       cmake --build "$build" -j"$(nproc)" --target zelvora zelvora_generate zelvora_measure; } >"$build_log" 2>&1; then
+       cmake --build "$build" -j"$(nproc)" --target zelvora zelvora_generate zelvora_measure zelvora_io_only; } >"$build_log" 2>&1; then
   cat "$build_log" >&2
   rm -f "$build_log"
   echo "bench: the build failed" >&2
@@ -76,7 +81,8 @@ now_us() {
   echo $(( 10#${t/./} ))
 }
 
-# Results, one row per size that ran: V E wall_us rss_kib bytes floor_us.
+# Results, one row per size that ran:
+# V E wall_us rss_kib bytes floor_us user_us sys_us io_only_us.
 results=()
 skipped=()
 
@@ -106,7 +112,7 @@ for size in "${sizes[@]}"; do
     echo "bench: zelvora could not be measured on $v vertices, $e arcs" >&2
     exit 1
   fi
-  read -r wall_us rss_kib status <"$report"
+  read -r wall_us rss_kib status user_us sys_us <"$report"
   if [ "$status" -ne 0 ]; then
     echo "bench: zelvora failed with status $status on $v vertices, $e arcs" >&2
     exit 1
@@ -141,35 +147,47 @@ for size in "${sizes[@]}"; do
   done
   awk -v us="$wall_us" 'BEGIN { printf "  ran in %.2f s\n", us / 1e6 }'
 
-  results+=("$v $e $wall_us $rss_kib $bytes $floor_us")
+  # The file work alone, last, as it replaces the run's files with its own.
+  io_only_us=0
+  for pass in 1 2 3; do
+    pass_us=$("$io_only" "$dir" bench.net bench.txt)
+    if [ "$pass" -eq 1 ] || [ "$pass_us" -lt "$io_only_us" ]; then io_only_us=$pass_us; fi
+  done
+
+  results+=("$v $e $wall_us $rss_kib $bytes $floor_us $user_us $sys_us $io_only_us")
   rm -rf "$dir"
 done
 
 echo
 printf '%s\n' "${results[@]}" | awk '
   BEGIN {
-    printf "%9s %10s %9s %13s %15s %9s %12s %10s\n",
-      "V", "E", "wall s", "peak RSS MiB", "bytes written", "floor s", "floor ratio", "us/arc"
+    printf "%9s %10s %8s %8s %8s %13s %15s %8s %12s %10s %11s %15s\n",
+      "V", "E", "wall s", "user s", "sys s", "peak RSS MiB", "bytes written", "floor s", "floor ratio",
+      "us/arc", "I/O-only s", "I/O-only ratio"
   }
-  NF == 6 {
+  NF == 9 {
     # %.0f rather than %d: some awks print integers through a 32-bit int.
-    printf "%9.0f %10.0f %9.2f %13.1f %15.0f %9.2f %12.2f %10.3f\n",
-      $1, $2, $3 / 1e6, $4 / 1024, $5, $6 / 1e6, ($6 > 0 ? $3 / $6 : 0), ($2 > 0 ? $3 / $2 : 0)
+    printf "%9.0f %10.0f %8.2f %8.2f %8.2f %13.1f %15.0f %8.2f %12.2f %10.3f %11.2f %15.2f\n",
+      $1, $2, $3 / 1e6, $7 / 1e6, $8 / 1e6, $4 / 1024, $5, $6 / 1e6, ($6 > 0 ? $3 / $6 : 0),
+      ($2 > 0 ? $3 / $2 : 0), $9 / 1e6, ($6 > 0 ? $9 / $6 : 0)
   }'
 
 # The targets, from the rows above.
 printf '%s\n' "${results[@]}" | awk -v sizes_run="${#results[@]}" -v sizes_total="${#sizes[@]}" '
-  NF == 6 {
+  NF == 9 {
     rss_max = ($4 > rss_max ? $4 : rss_max)
     floor_ratio[$2] = ($6 > 0 ? $3 / $6 : 0)
+    io_only_ratio[$2] = ($6 > 0 ? $9 / $6 : 0)
     per_arc[$2] = ($2 > 0 ? $3 / $2 : 0)
+    io_only_per_arc[$2] = ($2 > 0 ? $9 / $2 : 0)
   }
   function verdict(ok) { return ok ? "met" : "NOT met" }
   END {
     print ""
     print "Targets:"
     if (1000000 in floor_ratio)
-      printf "  floor ratio at 1,000,000 arcs <= 3.0: %.2f, %s\n", floor_ratio[1000000], verdict(floor_ratio[1000000] <= 3.0)
+      printf "  floor ratio at 1,000,000 arcs <= 3.0: %.2f, %s (the file work alone: %.2f)\n", floor_ratio[1000000],
+        verdict(floor_ratio[1000000] <= 3.0), io_only_ratio[1000000]
     else
       print "  floor ratio at 1,000,000 arcs <= 3.0: skipped"
     if (sizes_run > 0)
@@ -178,8 +196,9 @@ printf '%s\n' "${results[@]}" | awk -v sizes_run="${#results[@]}" -v sizes_total
     else
       print "  peak RSS < 64 MiB at every size: skipped"
     if ((10000000 in per_arc) && (100000 in per_arc) && per_arc[100000] > 0)
-      printf "  time per arc at 10,000,000 arcs <= 1.3 x that at 100,000 arcs: %.2f x, %s\n",
-        per_arc[10000000] / per_arc[100000], verdict(per_arc[10000000] <= 1.3 * per_arc[100000])
+      printf "  time per arc at 10,000,000 arcs <= 1.3 x that at 100,000 arcs: %.2f x, %s (the file work alone: %.2f x)\n",
+        per_arc[10000000] / per_arc[100000], verdict(per_arc[10000000] <= 1.3 * per_arc[100000]),
+        io_only_per_arc[10000000] / per_arc[100000]
     else
       print "  time per arc at 10,000,000 arcs <= 1.3 x that at 100,000 arcs: skipped"
   }'
