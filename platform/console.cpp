@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -294,18 +295,30 @@ void StdConsole::print_line(std::string_view text) {
 
 namespace {
 
-// The LFs in `text`. A narrow counter per piece lets the compiler count many
-// bytes at a time; blocks of output hold millions of lines.
+// The LFs in `text`; blocks of output hold millions of lines. Sixteen bytes
+// are compared at a time, each lane counting its LFs in one byte, and the
+// lanes are added up before a byte could overflow.
 long count_line_breaks(std::string_view text) {
-  constexpr std::size_t kPiece = std::size_t{1} << 30;
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  constexpr std::size_t kLanes = sizeof(Bytes);
+  constexpr std::size_t kRounds = 255;  // a lane's count stays within a byte
+  const Bytes lf = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n',
+                    '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
+  const char* at = text.data();
+  std::size_t left = text.size();
   long total = 0;
-  while (!text.empty()) {
-    const std::string_view piece = text.substr(0, kPiece);
-    std::uint32_t count = 0;
-    for (const char c : piece) count += c == '\n';
-    total += count;
-    text.remove_prefix(piece.size());
+  while (left >= kLanes) {
+    Bytes counts = {};
+    for (std::size_t round = 0; round < kRounds && left >= kLanes; ++round) {
+      Bytes bytes;
+      std::memcpy(&bytes, at, kLanes);
+      counts -= reinterpret_cast<Bytes>(bytes == lf);  // a match is all ones, minus one is plus one
+      at += kLanes;
+      left -= kLanes;
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane) total += counts[lane];
   }
+  for (; left > 0; --left) total += *at++ == '\n';
   return total;
 }
 

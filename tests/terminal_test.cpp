@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -185,6 +187,49 @@ TEST(ConsoleOutput, PlainTextWhenNotATerminal) {
   EXPECT_EQ(row_after_lines, 4);
   EXPECT_EQ(col_after_lines, 5);
   EXPECT_EQ(read_file("out.txt"), "\npage\n Prompt  abcdef\n Second\nafter\nmany\n\nlines\n");
+}
+
+// Plain output keeps count of its rows through blocks of lines of any size:
+// short ones, ones running past the point where counts are added up, and
+// blocks of nothing but line breaks.
+TEST(ConsoleOutput, PlainRowsFollowBlocksOfLines) {
+  ScratchFolder folder;
+  const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  const std::string long_lines = [] {
+    std::string lines;
+    for (int k = 0; lines.size() < 9000; ++k) lines += "\nline " + std::to_string(k);
+    return lines + "\ntail";
+  }();
+  const struct {
+    const char* label;
+    std::string lines;
+  } cases[] = {
+      {"one short line", "\nab"},
+      {"sixteen bytes", "\n123456789\n1234"},
+      {"many lines", long_lines},
+      {"line breaks only", std::string(255 * 16 * 2 + 7, '\n')},
+  };
+  std::vector<std::pair<int, int>> seen;
+  {
+    Redirect in(STDIN_FILENO, null_fd);
+    Redirect out(STDOUT_FILENO, file);
+    StdConsole console;
+    for (const auto& c : cases) {
+      console.print_lines(c.lines);
+      seen.emplace_back(console.row(), console.col());
+    }
+    console.restore();
+  }
+  close(file);
+  close(null_fd);
+  int row = 0;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string& lines = cases[k].lines;
+    row += static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+    EXPECT_EQ(seen[k].first, row) << cases[k].label;
+    EXPECT_EQ(seen[k].second, static_cast<int>(lines.size() - lines.rfind('\n') - 1)) << cases[k].label;
+  }
 }
 
 // A pseudo-terminal as the standard input and output of this process.
