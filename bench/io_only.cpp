@@ -9,7 +9,7 @@
 // "temp.txt" and their imports, the tables written and read back as often as
 // the phases write and read them, the map document and the map-service data
 // echoed into "temp.txt" and copied out of it, the network file. Bytes are
-// moved through 1 MiB buffers; nothing is parsed or formatted. It prints the
+// moved through 128 KiB buffers; nothing is parsed or formatted. It prints the
 // wall time in microseconds. The files it leaves have the run's names and
 // sizes but not its contents.
 //
@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr std::size_t kBuffer = 1 << 20;
+constexpr std::size_t kBuffer = 128 * 1024;  // as cat(1) moves bytes, for the floor
 std::vector<char> buffer(kBuffer, 'x');
 
 [[noreturn]] void fail(const std::string& what) {

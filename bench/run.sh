@@ -7,7 +7,8 @@
 #
 # Builds Release into build-bench/, then for each size generates a network and
 # its coordinates file in a fresh scratch folder under ${TMPDIR:-/tmp}, runs
-# zelvora there through a pipe, and reports its wall time, peak resident set,
+# zelvora there through a pipe (three times; the fastest counts, and the
+# largest peak), and reports its wall time, peak resident set,
 # the bytes its run leaves in the folder, and the I/O floor ratio: the wall time
 # divided by the time `cat` takes to copy each of those files once (the
 # fastest of three such passes). It also shows the run's user and system CPU
@@ -104,19 +105,34 @@ for size in "${sizes[@]}"; do
   t1=$(now_us)
   awk -v us=$(( t1 - t0 )) 'BEGIN { printf "  generated in %.2f s\n", us / 1e6 }'
 
-  echo "Running zelvora..."
-  report="$scratch_root/report"
-  rm -f "$report"
-  (cd "$dir" && printf 'bench.net\nbench.txt\nY' | "$measure" "$report" "$zelvora" >/dev/null) || true
-  if [ ! -s "$report" ]; then
-    echo "bench: zelvora could not be measured on $v vertices, $e arcs" >&2
-    exit 1
-  fi
-  read -r wall_us rss_kib status user_us sys_us <"$report"
-  if [ "$status" -ne 0 ]; then
-    echo "bench: zelvora failed with status $status on $v vertices, $e arcs" >&2
-    exit 1
-  fi
+  # The run, three times, each from a folder holding only its inputs; the
+  # fastest counts, as for the floor below, since this machine's file
+  # writes vary by a factor of two and more from one moment to the next.
+  wall_us=0
+  rss_kib=0
+  for pass in 1 2 3; do
+    echo "Running zelvora ($pass of 3)..."
+    (cd "$dir" && rm -f "${outputs[@]}")
+    report="$scratch_root/report"
+    rm -f "$report"
+    (cd "$dir" && printf 'bench.net\nbench.txt\nY' | "$measure" "$report" "$zelvora" >/dev/null) || true
+    if [ ! -s "$report" ]; then
+      echo "bench: zelvora could not be measured on $v vertices, $e arcs" >&2
+      exit 1
+    fi
+    read -r pass_wall_us pass_rss_kib status pass_user_us pass_sys_us <"$report"
+    if [ "$status" -ne 0 ]; then
+      echo "bench: zelvora failed with status $status on $v vertices, $e arcs" >&2
+      exit 1
+    fi
+    awk -v us="$pass_wall_us" 'BEGIN { printf "  ran in %.2f s\n", us / 1e6 }'
+    if [ "$pass" -eq 1 ] || [ "$pass_wall_us" -lt "$wall_us" ]; then
+      wall_us=$pass_wall_us
+      user_us=$pass_user_us
+      sys_us=$pass_sys_us
+    fi
+    if [ "$pass_rss_kib" -gt "$rss_kib" ]; then rss_kib=$pass_rss_kib; fi
+  done
   missing=()
   for f in "${outputs[@]}"; do
     [ -s "$dir/$f" ] || missing+=("$f")
@@ -145,8 +161,6 @@ for size in "${sizes[@]}"; do
     done
     if [ "$pass" -eq 1 ] || [ "$pass_us" -lt "$floor_us" ]; then floor_us=$pass_us; fi
   done
-  awk -v us="$wall_us" 'BEGIN { printf "  ran in %.2f s\n", us / 1e6 }'
-
   # The file work alone, last, as it replaces the run's files with its own.
   io_only_us=0
   for pass in 1 2 3; do
