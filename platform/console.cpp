@@ -391,24 +391,29 @@ void StdConsole::unread_byte() {
   if (in_pos_ > 0) --in_pos_;
 }
 
+namespace {
+
+// The key that ends an ESC O or ESC [ sequence with the letter `final_byte`.
+std::optional<Key> letter_key(int final_byte) {
+  switch (final_byte) {
+    case 'A': return Key{KeyKind::Up, 0};
+    case 'B': return Key{KeyKind::Down, 0};
+    case 'C': return Key{KeyKind::Right, 0};
+    case 'D': return Key{KeyKind::Left, 0};
+    case 'H': return Key{KeyKind::Home, 0};
+    case 'F': return Key{KeyKind::End, 0};
+    case 'Z': return Key{KeyKind::ShiftTab, 0};
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::optional<Key> StdConsole::read_sequence(int introducer) {
-  auto key = [](KeyKind kind) { return std::optional<Key>(Key{kind, 0}); };
-  auto letter_key = [&](int final_byte) -> std::optional<Key> {
-    switch (final_byte) {
-      case 'A': return key(KeyKind::Up);
-      case 'B': return key(KeyKind::Down);
-      case 'C': return key(KeyKind::Right);
-      case 'D': return key(KeyKind::Left);
-      case 'H': return key(KeyKind::Home);
-      case 'F': return key(KeyKind::End);
-      case 'Z': return key(KeyKind::ShiftTab);
-      default: return std::nullopt;
-    }
-  };
   if (introducer == 'O') {
     const int b = read_byte(kSequenceWaitMs);
     if (b < 0) return std::nullopt;
-    if (b == 'M') return key(KeyKind::Enter);  // Enter of the keypad
+    if (b == 'M') return Key{KeyKind::Enter, 0};  // Enter of the keypad
     return letter_key(b);
   }
   // ESC [ parameters intermediates final
@@ -427,13 +432,13 @@ std::optional<Key> StdConsole::read_sequence(int introducer) {
   const int number = std::atoi(params.c_str());  // the part before any ';'
   switch (number) {
     case 1:
-    case 7: return key(KeyKind::Home);
+    case 7: return Key{KeyKind::Home, 0};
     case 4:
-    case 8: return key(KeyKind::End);
-    case 2: return key(KeyKind::Insert);
-    case 3: return key(KeyKind::Delete);
-    case 5: return key(KeyKind::PageUp);
-    case 6: return key(KeyKind::PageDown);
+    case 8: return Key{KeyKind::End, 0};
+    case 2: return Key{KeyKind::Insert, 0};
+    case 3: return Key{KeyKind::Delete, 0};
+    case 5: return Key{KeyKind::PageUp, 0};
+    case 6: return Key{KeyKind::PageDown, 0};
     default: return std::nullopt;
   }
 }
