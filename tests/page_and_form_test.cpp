@@ -143,7 +143,7 @@ TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
   std::string printed = "<clear>";
   for (const auto& line : page) {
     EXPECT_EQ(std::string(line.text).size(), line.length) << line.text;
-    printed += "\n" + std::string(line.text);
+    printed.append("\n").append(line.text);
   }
   EXPECT_EQ(console.transcript.substr(0, printed.size()), printed);
 

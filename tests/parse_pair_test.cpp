@@ -223,7 +223,7 @@ TEST_F(ParsePair, PairingByPosition) {
       EXPECT_EQ(geo[i].word.size(), 50u);
       EXPECT_EQ(geo[i].varname.size(), 70u);
       if (i < 3) {
-        EXPECT_EQ(geo[i].varname, "v" + std::to_string(i + 1) + std::string(68, ' '));
+        EXPECT_EQ(geo[i].varname, std::string("v").append(std::to_string(i + 1)).append(68, ' '));
         EXPECT_EQ(geo[i].size, i == 1 ? 2.5 : static_cast<double>(i + 1));
       } else {
         EXPECT_EQ(geo[i].varname, std::string(70, ' '));

@@ -214,7 +214,7 @@ TEST(Robustness, LabelsThatAreNotUtf8PassThroughByteForByte) {
     SCOPED_TRACE(k + 1);
     EXPECT_NE(words.find(labels[k] + "   "), std::string::npos);
     EXPECT_NE(kml.find("<name>" + labels[k] + "</name>"), std::string::npos);
-    EXPECT_NE(pajek.find("\n" + std::to_string(k + 1) + " \"" + labels[k] + "\" "), std::string::npos);
+    EXPECT_NE(pajek.find(std::string("\n").append(std::to_string(k + 1)) + " \"" + labels[k] + "\" "), std::string::npos);
   }
   expect_whole_outputs();
 }

@@ -52,7 +52,7 @@ class TableStore : public ::testing::Test {
     make(kNameFields);
     for (int i = 1; i <= count; ++i) {
       table.append_blank();
-      table.assign("name", "r" + std::to_string(i));
+      table.assign("name", std::string("r").append(std::to_string(i)));
     }
     for (int n : deleted) {
       table.go_to(n);
@@ -139,7 +139,7 @@ TEST_F(TableStore, RecordsFollowTheHeaderAndTheCountIsWrittenOnClose) {
   const std::string first = b.substr(193, 153);
   EXPECT_EQ(first, "*  52.37022" + std::string(10, ' ') + "Amsterdam" + std::string(41 + 70 + 12, ' '));
   const std::string second = b.substr(193 + 153);
-  EXPECT_EQ(second, " " + std::string(20 + 50 + 70, ' ') + "    -2.50000");
+  EXPECT_EQ(second, std::string(" ").append(20 + 50 + 70, ' ').append("    -2.50000"));
 
   ASSERT_TRUE(table.open("t.dbf"));
   EXPECT_EQ(table.count(), 2);

@@ -107,7 +107,7 @@ std::string keys_from_pipe(const std::string& bytes) {
       keys += key_text(key);
       if (key.kind == KeyKind::EndOfInput) break;
     }
-    keys += " " + key_text(console.read_key());  // the end stays the end
+    keys.append(" ").append(key_text(console.read_key()));  // the end stays the end
   }
   close(fds[0]);
   close(null_fd);
@@ -143,7 +143,9 @@ TEST(ConsoleKeys, BytesFromAPipeBecomeKeys) {
       {"nothing at all", "", ""},
   };
   for (const auto& c : cases) {
-    const std::string expected = std::string(c.keys) + (*c.keys ? " " : "") + "EndOfInput EndOfInput";
+    std::string expected = c.keys;
+    if (*c.keys) expected += " ";
+    expected += "EndOfInput EndOfInput";
     EXPECT_EQ(keys_from_pipe(c.bytes), expected) << c.label;
   }
 }
