@@ -13,10 +13,14 @@
 // wall time in microseconds. The files it leaves have the run's names and
 // sizes but not its contents.
 //
-// The counts below were read off a run with strace: the run reads "lines.dbf"
-// four times (parsing, the map document, the count of marked records and the
-// network file) and rewrites its marked head, reads and rewrites "geo.dbf"
-// twice (pack, pairing), and reads "words.dbf" about one and a half times.
+// The counts below were read off a run of the benchmark's smallest size with
+// strace: the run reads "lines.dbf" four times (parsing, the map document,
+// the count of marked records and the network file) and rewrites its marked
+// head, the tenth of it that the generated networks give the vertices, reads
+// and rewrites "geo.dbf" twice (pack, pairing), and reads "words.dbf" about
+// one and a half times. When the coordinates table is too large to be held
+// whole, a run also reads it again for every batch of arc ends; that is left
+// out, so the replay stays a lower bound.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

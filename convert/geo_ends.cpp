@@ -117,23 +117,28 @@ void GeoEnds::append_record(const Table& geo, const Fields& fields) {
   records_.push_back(found);
 }
 
-// Reads the blank record and then every record in order; false, with
-// nothing kept, as soon as their texts pass resident_bytes_.
+// Reads the blank record and then every record in order; false, with the
+// memory given back, as soon as their texts pass resident_bytes_. The texts
+// get the room the index leaves, set aside at once, so the string does not
+// grow by doubling past the limit while the records still fit.
 bool GeoEnds::read_all(Table& geo, const Fields& fields) {
   const std::uint64_t count = static_cast<std::uint64_t>(std::max(geo.count(), 0L));
+  const std::uint64_t index_bytes = (count + 1) * sizeof(End);
   records_.clear();
   words_.clear();
-  if ((count + 1) * sizeof(End) <= resident_bytes_) {
+  if (index_bytes < resident_bytes_) {
+    const std::size_t text_bytes = resident_bytes_ - static_cast<std::size_t>(index_bytes);
     records_.reserve(count + 1);
+    words_.reserve(text_bytes);
     for (std::uint64_t record = 0; record <= count; ++record) {
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
       append_record(geo, fields);
-      if (words_.size() + records_.capacity() * sizeof(End) > resident_bytes_) break;
+      if (words_.size() > text_bytes) break;
     }
   }
-  if (records_.size() != count + 1) {
-    records_ = {};
-    words_ = {};
+  if (records_.size() != count + 1 || words_.size() > resident_bytes_ - index_bytes) {
+    std::vector<End>().swap(records_);
+    std::string().swap(words_);
     return false;
   }
   resident_count_ = count;

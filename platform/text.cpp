@@ -170,7 +170,7 @@ double to_number(std::string_view text) {
     // Beyond the range of a double: keep the sign, as strtod would.
     const bool negative = text[from] == '-';
     const bool tiny = pos_first(upper(text.substr(from, i - from)), "E-") != 0;
-    if (tiny) return 0.0;
+    if (tiny) return negative ? -0.0 : 0.0;
     return negative ? -HUGE_VAL : HUGE_VAL;
   }
   return value;

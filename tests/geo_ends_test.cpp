@@ -114,9 +114,9 @@ TEST_P(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
   expect_as_go_to(ends, 0, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(HeldWholeOrInBatches, GeoEndsTest, ::testing::Values(GeoEnds::kResidentBytes, 0, 4096),
+INSTANTIATE_TEST_SUITE_P(HeldWholeOrInBatches, GeoEndsTest, ::testing::Values(GeoEnds::kResidentBytes, 0, 40000),
                          [](const auto& info) {
-                           return info.param == 0 ? "InBatches" : info.param == 4096 ? "TooLargePartWay" : "HeldWhole";
+                           return info.param == 0 ? "InBatches" : info.param == 40000 ? "TooLargePartWay" : "HeldWhole";
                          });
 
 }  // namespace

@@ -124,13 +124,14 @@ TEST(ToNumber, ReadsTheLeadingNumber) {
 }
 
 // Plain decimals of up to 15 digits take a shorter path than longer ones;
-// both must give the double the C library's reader gives, bit for bit, at
-// the edges of that path and on many random texts.
+// both must give the double the C library's reader gives, bit for bit (the
+// sign of a zero too), at the edges of that path, beyond the range of a
+// double, and on many random texts.
 TEST(ToNumber, DecimalsReadExactlyAsTheCLibraryReadsThem) {
   std::vector<std::string> texts = {"0.1",   "-0.0",  "0.3",   "123456789012345", "1234567890123456",
                                     "9007199254740993", "0.000000000000001", "0.0000000000000001",
                                     "52.37022", "-13.40495", "99999999999999.9", "1.7976931348623157",
-                                    "00000000000000000000012.5", "4.35", "1.005"};
+                                    "00000000000000000000012.5", "4.35", "1.005", "-1e-999", "1e-999", "-1e999"};
   std::mt19937_64 random(20261212);
   for (int k = 0; k < 20000; ++k) {
     const int whole_digits = static_cast<int>(random() % 10);
