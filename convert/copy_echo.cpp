@@ -23,17 +23,19 @@ constexpr std::size_t kBlock = 512;
 constexpr std::size_t kBlocksPerRead = 2048;
 constexpr char kLf = '\n';
 
-// Writes `bytes` with every Ctrl-Z byte removed or replaced by CR LF.
-void write_treated(ByteFile& out, std::string_view bytes, CtrlZ treatment) {
+// Hands `bytes` to `put` in pieces, with every Ctrl-Z byte removed or
+// replaced by CR LF.
+template <typename Put>
+void treat(std::string_view bytes, CtrlZ treatment, Put put) {
   for (;;) {
     const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size());
     if (z == nullptr) break;
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data());
-    out.write(bytes.data(), at);
-    if (treatment == CtrlZ::ToCrLf) out.write("\r\n", 2);
+    put(bytes.substr(0, at));
+    if (treatment == CtrlZ::ToCrLf) put("\r\n");
     bytes.remove_prefix(at + 1);
   }
-  out.write(bytes.data(), bytes.size());
+  put(bytes);
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ bool copy_echo_file(const std::string& target, CtrlZ treatment) {
   std::string_view blocks(chunk.data() + kFirstPiece, have > kFirstPiece ? have - kFirstPiece : 0);
   for (;;) {
     const std::size_t full = blocks.size() / kBlock * kBlock;
-    write_treated(out, blocks.substr(0, full), treatment);
+    treat(blocks.substr(0, full), treatment, [&out](std::string_view piece) { out.write(piece.data(), piece.size()); });
     if (blocks.size() == kBlocksPerRead * kBlock) {
       const long got = in.read(chunk.data(), kBlocksPerRead * kBlock);
       have = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -73,14 +75,7 @@ bool copy_echo_file(const std::string& target, CtrlZ treatment) {
     std::string last(blocks.substr(full));
     last.resize(kBlock, kBlank);
     std::string treated;
-    treated.reserve(2 * kBlock);
-    for (const char c : last) {
-      if (c != kCtrlZ) {
-        treated.push_back(c);
-      } else if (treatment == CtrlZ::ToCrLf) {
-        treated.append("\r\n");
-      }
-    }
+    treat(last, treatment, [&treated](std::string_view piece) { treated.append(piece); });
     out.write(rtrim(treated));
     break;
   }

@@ -51,7 +51,6 @@ void append_cdata_text(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-// A coordinate as written: 10 wide, 5 decimals, leading blanks removed.
 void print_header(Session& session) {
   session.print(R"(<?xml version="1.0" standalone="yes"?>)");
   session.print("<kml xmlns=\"" + std::string(kNamespace) + "\">");
@@ -108,9 +107,6 @@ void append_line_string(std::string& out, bool values_as_widths, std::string_vie
   out += "\n        </coordinates>\n        </LineString>\n      </Placemark>";
 }
 
-// Output is handed on in pieces of about this size.
-constexpr std::size_t kPrintChunk = 256 * 1024;
-
 void print_closing(Session& session) {
   session.print("    </Folder>");
   session.print(" </Document>");
@@ -131,14 +127,10 @@ void write_map_document(Session& session, RunVars& vars) {
   Table& geo = session.area(kGeoArea);
   while (!geo.eof()) {
     append_point(out, geo);
-    if (out.size() >= kPrintChunk) {
-      session.print_lines(out);
-      out.clear();
-    }
+    print_block_when_full(session, out);
     geo.skip();
   }
-  session.print_lines(out);
-  out.clear();
+  print_block(session, out);
   geo.go_top();
 
   // Every visible line after the vertex block is drawn, blank lines and
@@ -173,13 +165,9 @@ void write_map_document(Session& session, RunVars& vars) {
     for (std::size_t k = 0; k + 1 < width_at.size(); ++k) {
       const std::string_view width = all_widths.substr(width_at[k], width_at[k + 1] - width_at[k]);
       append_line_string(out, values_as_widths, width, ends, 2 * k, 2 * k + 1, text);
-      if (out.size() >= kPrintChunk) {
-        session.print_lines(out);
-        out.clear();
-      }
+      print_block_when_full(session, out);
     }
-    session.print_lines(out);
-    out.clear();
+    print_block(session, out);
     session.select(kLinesArea);
   }
 

@@ -19,10 +19,6 @@ namespace {
 constexpr int kGeoArea = 3;
 constexpr int kVerticesArea = 4;
 
-// Output is handed on in pieces of about this size.
-constexpr std::size_t kPrintChunk = 256 * 1024;
-
-// A coordinate as it is written: 10 wide, 5 decimals, no leading blanks.
 // The size as the service shows it: trailing zeros of the decimals dropped,
 // the decimal point always kept ("3.", "0.", "2.5").
 std::string size_text(double size) {
@@ -124,13 +120,9 @@ void print_tracks(Session& session) {
       append_log(rest, weights[k]);
       append_track_row(out, ends, first, rest, ",");
       append_track_row(out, ends, second, rest, ",1\n");
-      if (out.size() >= kPrintChunk) {
-        session.print_lines(out);
-        out.clear();
-      }
+      print_block_when_full(session, out);
     }
-    session.print_lines(out);
-    out.clear();
+    print_block(session, out);
     session.select(kVerticesArea);
   }
 }

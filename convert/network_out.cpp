@@ -24,7 +24,6 @@ constexpr int kWordsArea = 3;
 constexpr long kLabelColumns = 40;  // labels are padded to this many characters
 constexpr int kPositionWidth = 8;   // the x and y texts: 8 wide, 5 decimals
 constexpr int kPositionDecimals = 5;
-constexpr std::size_t kPrintChunk = 256 * 1024;
 
 // Position (from 1) of the first "_FACT" in `text`, in any letter case; 0
 // when there is none.
@@ -123,12 +122,6 @@ void write_network(Session& session) {
   erase_file(kNetworkOut);
   session.echo_on(kNetworkOut);
   std::string out;
-  const auto flush_full = [&session, &out] {
-    if (out.size() >= kPrintChunk) {
-      session.print_lines(out);
-      out.clear();
-    }
-  };
   out += '\n';
   out.append(rtrim_view(lines.text_at(line_field)));
   lines.skip();
@@ -138,16 +131,16 @@ void write_network(Session& session) {
     words.skip();
     geo.skip();
     lines.skip();
-    flush_full();
+    print_block_when_full(session, out);
   }
 
   while (!lines.eof()) {
     out += '\n';
     out.append(rtrim_view(lines.text_at(line_field)));
     lines.skip();
-    flush_full();
+    print_block_when_full(session, out);
   }
-  session.print_lines(out);
+  print_block(session, out);
   session.echo_off();
 }
 

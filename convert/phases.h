@@ -6,11 +6,10 @@
 #include <string_view>
 
 #include "convert/run.h"
+#include "platform/session.h"
 #include "platform/text.h"
 
 namespace zelvora {
-
-class Session;
 
 // Names of the work and output files, all in the current folder.
 inline constexpr const char* kTempText = "temp.txt";
@@ -22,6 +21,20 @@ inline constexpr const char* kNetworkOut = "pajek.net";
 // A latitude or longitude as the outputs write it: the field's 10 wide and 5
 // decimals, leading blanks removed.
 inline void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
+
+// Long runs of output are built in one buffer as lines joined with an LF
+// before each (see Session::print_lines) and printed a piece of about
+// kPrintChunk bytes at a time, so memory stays bounded and calls are few.
+inline constexpr std::size_t kPrintChunk = 256 * 1024;
+// Prints what `out` holds and empties it.
+inline void print_block(Session& session, std::string& out) {
+  session.print_lines(out);
+  out.clear();
+}
+// Prints and empties `out` once it holds a piece's worth.
+inline void print_block_when_full(Session& session, std::string& out) {
+  if (out.size() >= kPrintChunk) print_block(session, out);
+}
 
 // Makes the structure table and the four empty work tables in areas 1 to 4.
 // False (with a message on standard error) when a table could not be made.

@@ -25,11 +25,6 @@ constexpr std::string_view kKmlStart = "<?xml version=\"1.0\" standalone=\"yes\"
 constexpr std::string_view kKmlEnd = "</kml>\n";
 constexpr std::string_view kServiceStart = "type,latitude,longitude,name,desc,color,n,width,end_track\n";
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -66,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check_table_file(table);
   }
   const std::string kml = fuzz::get_file("citycoll.kml");
-  if (!starts_with(kml, kKmlStart) || !ends_with(kml, kKmlEnd)) fuzz::fail("citycoll.kml is cut or misplaced");
-  if (!starts_with(fuzz::get_file("inp_gps.txt"), kServiceStart)) fuzz::fail("inp_gps.txt lost its header row");
-  if (!starts_with(fuzz::get_file("pajek.net"), "\n")) fuzz::fail("pajek.net does not begin with its line break");
+  if (!kml.starts_with(kKmlStart) || !kml.ends_with(kKmlEnd)) fuzz::fail("citycoll.kml is cut or misplaced");
+  if (!fuzz::get_file("inp_gps.txt").starts_with(kServiceStart)) fuzz::fail("inp_gps.txt lost its header row");
+  if (!fuzz::get_file("pajek.net").starts_with('\n')) fuzz::fail("pajek.net does not begin with its line break");
   if (std::filesystem::exists("citycoll.txt")) fuzz::fail("citycoll.txt was left behind");
   return 0;
 }

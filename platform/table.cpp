@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "platform/byte_files.h"
 #include "platform/dbf_format.h"
 #include "platform/paged_file.h"
 #include "platform/table_store.h"
@@ -98,17 +98,6 @@ void put_date(unsigned char* header) {
   header[dbf::kOffDay] = static_cast<unsigned char>(local.tm_mday);
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -163,11 +152,11 @@ bool Table::write_empty(const std::string& file_name, const std::vector<FieldDef
   h[dbf::kOffChangeCounter] = 1;
   header[header_length - 1] = static_cast<char>(dbf::kHeaderTerminator);
 
-  const int fd = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool ok = write_all(fd, header);
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(file_name.c_str());
+  ByteFile file = ByteFile::create(file_name);
+  if (!file.valid()) return false;
+  file.write(header);
+  if (!file.close()) {
+    erase_file(file_name);
     return false;
   }
   return true;

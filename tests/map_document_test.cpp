@@ -74,15 +74,10 @@ struct MapRun {
 // The lines of an echo file: each is preceded by an LF, so the text before the
 // first LF is empty and is dropped.
 std::vector<std::string> lines_of(const std::string& echo) {
-  std::vector<std::string> out;
-  if (echo.empty() || echo[0] != '\n') return out;
-  std::size_t from = 1;
-  for (std::size_t p = echo.find('\n', from); p != std::string::npos; p = echo.find('\n', from)) {
-    out.push_back(echo.substr(from, p - from));
-    from = p + 1;
-  }
-  out.push_back(echo.substr(from));
-  return out;
+  if (echo.empty() || echo[0] != '\n') return {};
+  std::vector<std::string> lines = testing::split_lines(echo);
+  lines.erase(lines.begin());
+  return lines;
 }
 
 constexpr std::size_t kHeaderLines = 4;

@@ -67,15 +67,7 @@ class MapServiceTest : public ::testing::Test {
   // before its opening line break).
   std::vector<std::string> run() {
     write_map_service(session);
-    const std::string text = testing::read_file("temp.txt");
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', from)) {
-      lines.push_back(text.substr(from, p - from));
-      from = p + 1;
-    }
-    lines.push_back(text.substr(from));
-    return lines;
+    return testing::split_lines(testing::read_file("temp.txt"));
   }
 };
 

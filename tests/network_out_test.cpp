@@ -71,15 +71,9 @@ class NetworkOutTest : public ::testing::Test {
   std::vector<std::string> run(const Network& net) {
     make_tables(net);
     write_network(session);
-    const std::string text = testing::read_file("pajek.net");
-    EXPECT_EQ(text.substr(0, 1), "\n");
-    std::vector<std::string> lines;
-    std::size_t from = 1;
-    for (std::size_t p = text.find('\n', from); p != std::string::npos; p = text.find('\n', from)) {
-      lines.push_back(text.substr(from, p - from));
-      from = p + 1;
-    }
-    lines.push_back(text.substr(from));
+    std::vector<std::string> lines = testing::split_lines(testing::read_file("pajek.net"));
+    EXPECT_EQ(lines.front(), "") << "the file begins with a line break";
+    lines.erase(lines.begin());
     return lines;
   }
 };

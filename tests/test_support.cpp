@@ -99,6 +99,17 @@ std::string read_file(const std::string& name) {
   return s.str();
 }
 
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', from)) {
+    lines.push_back(text.substr(from, p - from));
+    from = p + 1;
+  }
+  lines.push_back(text.substr(from));
+  return lines;
+}
+
 void write_file(const std::string& name, std::string_view bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

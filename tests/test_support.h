@@ -76,6 +76,9 @@ class ScratchFolder {
 std::string read_file(const std::string& name);  // whole file, "" when missing
 void write_file(const std::string& name, std::string_view bytes);
 bool exists(const std::string& name);
+// The pieces of `text` between LFs: what stands before the first LF (empty
+// for an echo file, which begins with one), then each line after an LF.
+std::vector<std::string> split_lines(const std::string& text);
 
 struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal
