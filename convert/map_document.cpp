@@ -2,9 +2,9 @@
 // and one line-string placemark per visible `lines` record, echoed into
 // "temp.txt". The copy step later turns that echo file into "citycoll.kml".
 //
-// Labels and the width text come from the user's files, so they are escaped
-// where they land in the document: &, < and > in element text, and "]]>" in
-// the CDATA section. Everything else is written byte for byte.
+// Labels and the width text come from the user's files, in whatever encoding
+// they were made: they are written as XML text in UTF-8 (platform/xml_text.h),
+// so the document is well-formed for every input.
 //
 // Lines are built in one reused buffer, and the `geo` records at the ends of
 // the arcs are looked up a batch at a time, in record order (geo_ends.h).
@@ -17,6 +17,7 @@
 #include "platform/byte_files.h"
 #include "platform/session.h"
 #include "platform/text.h"
+#include "platform/xml_text.h"
 
 namespace zelvora {
 
@@ -27,29 +28,6 @@ constexpr int kGeoArea = 3;
 
 constexpr std::string_view kNamespace = "http://www.opengis.net/kml/2.2";
 constexpr std::string_view kIcon = "https://example.org/zazuz/icon24.gif";
-
-// Appends text placed between tags: the three markup characters as entities.
-void append_element_text(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-}
-
-// Appends text placed inside a CDATA section: each "]]>" ends the section
-// after "]]" and opens a new one for the ">", so the reader sees the bytes
-// unchanged.
-void append_cdata_text(std::string& out, std::string_view text) {
-  for (std::size_t p = text.find("]]>"); p != std::string_view::npos; p = text.find("]]>")) {
-    out.append(text.substr(0, p)).append("]]]]><![CDATA[>");
-    text.remove_prefix(p + 3);
-  }
-  out.append(text);
-}
 
 void print_header(Session& session) {
   session.print(R"(<?xml version="1.0" standalone="yes"?>)");
@@ -66,7 +44,7 @@ void append_point(std::string& out, const Table& geo) {
   out += ", ";
   append_coordinate(out, geo.number("latit"));
   out += "</coordinates>\n       </Point>\n       <name>";
-  append_element_text(out, rtrim_view(geo.text_view("word")));
+  append_xml_element_text(out, rtrim_view(geo.text_view("word")));
   out += "</name>\n       <Style><IconStyle>\n       <scale>";
   append_number_ltrim(out, geo.number("size"), 12, 5);
   out += "</scale>\n       <Icon>\n       <href>";
@@ -91,7 +69,7 @@ void append_line_string(std::string& out, bool values_as_widths, std::string_vie
   out += "\n     <Placemark>\n       <visibility>1</visibility>\n       <open>0</open>\n       <description>"
          "\n          <![CDATA[";
   text.assign(ends.word(to)).append("---").append(ends.word(from));
-  append_cdata_text(out, text);
+  append_xml_cdata_text(out, text);
   out += "]]>\n       </description>\n       <Style>\n          <LineStyle>\n            <color>ffff55ff</color>";
   if (!values_as_widths) {
     out += "\n            <width>1</width>";
@@ -152,7 +130,7 @@ void write_map_document(Session& session, RunVars& vars) {
       ends.add(to_number(arc.vfirst));
       ends.add(to_number(arc.vsecond));
       width_at.push_back(widths.size());
-      append_element_text(widths, arc.vthird);
+      append_xml_element_text(widths, arc.vthird);
       lines.skip();
     }
     width_at.push_back(widths.size());

@@ -1,6 +1,9 @@
 // "pajek.net": the network file again, every vertex line rewritten with the
 // vertex's position in `geo`, its label and an x, y position made from its
 // longitude and latitude; every other line copied, trailing blanks removed.
+// The vertex lines are found by the rules that parsing used, so the file keeps
+// the lines before the vertex section and the section line itself, and a
+// network without a vertex section is copied whole.
 //
 // The output is built in blocks of lines (see Session::print_lines) from views
 // into the current records, so a line costs no temporary texts.
@@ -25,31 +28,13 @@ constexpr long kLabelColumns = 40;  // labels are padded to this many characters
 constexpr int kPositionWidth = 8;   // the x and y texts: 8 wide, 5 decimals
 constexpr int kPositionDecimals = 5;
 
-// Position (from 1) of the first "_FACT" in `text`, in any letter case; 0
-// when there is none.
-long find_fact(std::string_view text) {
-  constexpr std::string_view kFact = "_FACT";
-  for (std::size_t p = text.find('_'); p != std::string_view::npos && p + kFact.size() <= text.size();
-       p = text.find('_', p + 1)) {
-    std::size_t i = 1;
-    while (i < kFact.size()) {
-      const char c = text[p + i];
-      const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      if (u != kFact[i]) break;
-      ++i;
-    }
-    if (i == kFact.size()) return static_cast<long>(p) + 1;
-  }
-  return 0;
-}
-
 // The part of a vertex line kept in the rewritten line: from two characters
 // before its first "_FACT" (any letter case) to the end; empty without one.
 // A "_FACT" at the very start keeps only the last character, and one at the
 // second keeps the whole line, as a start of -1 or 0 counts from the text's
 // end or its first character.
 std::string_view vertex_tail(std::string_view vline) {
-  const long p = find_fact(vline);
+  const long p = pos_first_upper(vline, "_FACT");
   if (p == 0) return {};
   if (p == 1) return vline.substr(vline.size() - 1);
   if (p == 2) return vline;
@@ -113,20 +98,26 @@ void write_network(Session& session) {
   const int line_field = lines.field_index("line");
   const int words_line_field = words.field_index("line");
 
-  // The parsed head of `lines` (the "*Vertices" line up to the line that ended
-  // the vertex block) is what is marked deleted; its size bounds the rewrite.
-  long v1 = 0;
-  lines.for_each([&lines] { return lines.deleted(); }, [&v1] { ++v1; });
-  lines.go_top();
-
   erase_file(kNetworkOut);
   session.echo_on(kNetworkOut);
   std::string out;
-  out += '\n';
-  out.append(rtrim_view(lines.text_at(line_field)));
-  lines.skip();
+  // The walk starts at the first line of the network. The lines up to the
+  // one that opens the vertex section, that one included, are copied. The
+  // first is written even when there is none, as an empty line.
+  lines.go_top();
+  bool in_section = false;
+  do {
+    const std::string_view line = lines.text_at(line_field);
+    in_section = opens_vertex_section(line);
+    out += '\n';
+    out.append(rtrim_view(line));
+    lines.skip();
+    print_block_when_full(session, out);
+  } while (!lines.eof() && !in_section);
 
-  while (lines.recno() <= v1 - 1 && !lines.eof()) {
+  // Vertex line k of the section, `words` record k and `geo` record k go
+  // together; the section runs to the next section line or to the end.
+  while (in_section && !lines.eof() && !ends_vertex_section(lines.text_at(line_field))) {
     append_vertex_line(out, geo, vertex_tail(rtrim_view(words.text_at(words_line_field))));
     words.skip();
     geo.skip();
@@ -134,6 +125,7 @@ void write_network(Session& session) {
     print_block_when_full(session, out);
   }
 
+  // Every line after the section, or every line when there is none.
   while (!lines.eof()) {
     out += '\n';
     out.append(rtrim_view(lines.text_at(line_field)));

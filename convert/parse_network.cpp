@@ -28,6 +28,10 @@ ArcTokens split_arc_tokens(std::string_view line) {
   return t;
 }
 
+bool opens_vertex_section(std::string_view line) { return pos_first_upper(line, "*VERTICES") != 0; }
+
+bool ends_vertex_section(std::string_view line) { return !line.empty() && line[0] == '*'; }
+
 namespace {
 
 constexpr std::string_view kQuote = "\"";
@@ -45,7 +49,26 @@ double size_factor(const std::string& vline, bool& found) {
   return to_number(factor);
 }
 
-bool begins_with_star(const std::string& line) { return !line.empty() && line[0] == '*'; }
+// The vertex number and label of a vertex line. With a double quote, the
+// number is what stands before it and the label what stands between it and
+// the next one (nothing without a second quote). Without one, as networkx
+// writes a label that holds no blank, they are the first two blank-separated
+// words.
+void number_and_label(const std::string& vline, std::string& vnr, std::string& vword) {
+  const long q = pos_first(vline, kQuote);
+  if (q == 0) {
+    const std::string_view words = ltrim_view(vline);
+    const std::size_t b = words.find(kBlank);
+    vnr = words.substr(0, b);
+    const std::string_view rest = b == std::string_view::npos ? std::string_view() : ltrim_view(words.substr(b + 1));
+    vword = rest.substr(0, rest.find(kBlank));
+    return;
+  }
+  vnr = alltrim(substr(vline, 1, q - 1));
+  vword = substr_from(vline, q + 1);
+  const long q2 = pos_first(vword, kQuote);
+  vword = q2 ? substr(vword, 1, q2 - 1) : std::string();
+}
 
 // A line after the vertex block is taken as an arc or edge when its first
 // non-blank byte is above the blank: empty, all-blank and tab-led lines are not.
@@ -62,21 +85,20 @@ void parse_network(Session& session) {
   Table& words = session.area(2);
   Table& vertices = session.area(4);
 
-  lines.locate([&] { return contains(lines.text("line"), "*Vertices"); });
+  const int line_field = lines.field_index("line");
+  lines.locate([&] { return opens_vertex_section(lines.text_at(line_field)); });
   lines.skip();
 
   // The size carries from one vertex line to the next until a line names one.
   double vsize = 0;
-  while (!lines.eof() && !begins_with_star(lines.text("line"))) {
+  std::string vnr;
+  std::string vword;
+  while (!lines.eof() && !ends_vertex_section(lines.text_at(line_field))) {
     const std::string vline = rtrim(lines.text("line"));
-    const long q = pos_first(vline, kQuote);
-    const std::string vnr = alltrim(substr(vline, 1, q - 1));
-    std::string vword = q ? substr_from(vline, q + 1) : vline;
+    number_and_label(vline, vnr, vword);
     bool has_size = false;
     const double size = size_factor(vline, has_size);
     if (has_size) vsize = size;
-    const long q2 = pos_first(vword, kQuote);
-    vword = q2 ? substr(vword, 1, q2 - 1) : std::string();
 
     session.select(2);
     words.append_blank();
@@ -91,7 +113,6 @@ void parse_network(Session& session) {
   const long vrecno = lines.recno();
   lines.skip();
 
-  const int line_field = lines.field_index("line");
   const int begin_field = vertices.field_index("begin");
   const int end_field = vertices.field_index("end");
   const int weight_field = vertices.field_index("weight");

@@ -65,4 +65,11 @@ struct ArcTokens {
 };
 ArcTokens split_arc_tokens(std::string_view line);
 
+// The vertex section of a network file, as parsing and "pajek.net" both find
+// it: it opens at the first line that holds "*Vertices" in any letter case,
+// and its vertex lines run up to the next line that begins with "*" (or to
+// the end of the file).
+bool opens_vertex_section(std::string_view line);
+bool ends_vertex_section(std::string_view line);
+
 }  // namespace zelvora

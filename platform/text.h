@@ -31,6 +31,9 @@ long pos_first(std::string_view text, std::string_view what);
 long pos_last(std::string_view text, std::string_view what);
 // True when `what` is not empty and occurs in `text`, byte for byte.
 bool contains(std::string_view text, std::string_view what);
+// pos_first(upper(text), upper_what), without the upper-cased copy:
+// `upper_what` is given in upper case.
+long pos_first_upper(std::string_view text, std::string_view upper_what);
 
 // Substring from `start` to the end. Start 0 counts as 1; a negative start
 // counts back from the end (-1 is the last byte); a start past the end gives "".

@@ -14,4 +14,4 @@ zelvora_need_packages() {
 }
 
 ZELVORA_BUILD_PACKAGES=(g++ cmake make)
-ZELVORA_TEST_PACKAGES=(g++ cmake make libgtest-dev libxml2-utils python3 python3-dbfread python3-networkx clang libclang-rt-14-dev)
+ZELVORA_TEST_PACKAGES=(g++ cmake make libgtest-dev libxml2-dev libxml2-utils python3 python3-dbfread python3-networkx clang libclang-rt-14-dev)

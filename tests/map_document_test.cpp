@@ -63,11 +63,17 @@ struct MapRun {
     geo.go_top();
   }
 
-  // Runs the phase and returns "temp.txt".
+  // Runs the phase and returns "temp.txt". The document in it, as the copy
+  // step makes "citycoll.kml" of it (without the first LF and the Ctrl-Z
+  // bytes), must be well-formed XML.
   std::string write(const std::string& answer) {
     vars.vyes = answer;
     write_map_document(session, vars);
-    return testing::read_file("temp.txt");
+    const std::string echo = testing::read_file("temp.txt");
+    std::string document = echo.substr(echo.empty() ? 0 : 1);
+    std::erase(document, '\x1A');
+    EXPECT_EQ(testing::xml_error(document), "");
+    return echo;
   }
 };
 
@@ -263,6 +269,37 @@ TEST(MapDocument, MarkupInLabelsIsEscaped) {
   const std::size_t start = kHeaderLines + 2 * kPointLines;
   EXPECT_EQ(doc[start + 4], cdata("x]]]]><![CDATA[>y Z\xC3\xBCrich---  A&B <x>"));
   EXPECT_EQ(doc[start + 9], width("a&lt;b&amp;c&gt;"));
+}
+
+// Labels and values from files made in other encodings, or holding control
+// bytes, become UTF-8 text that XML allows, in the name, the description and
+// the width alike.
+TEST(MapDocument, TextsThatAreNotUtf8OrHoldControlBytesAreMadeXmlText) {
+  const struct {
+    const char* label;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"Windows-1250", "Ljubljana \xE8", "Ljubljana \xC3\xA8"},
+      {"Windows-1252", "M\xFCnchen", "M\xC3\xBCnchen"},
+      {"UTF-8 kept", "M\xC3\xBCnchen", "M\xC3\xBCnchen"},
+      {"SOH", "Zagreb\x01x", "Zagreb?x"},
+      {"bell", "a\x07" "b", "a?b"},
+      {"escape sequence", "\x1B[1m", "?[1m"},
+      {"undefined in Windows-1252", "\x81\x8D\x8F\x90\x9D", "?????"},
+      {"Ctrl-Z left for the copy step", "Z\x1A" "z", "Z\x1A" "z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MapRun run;
+    run.make_tables({{1, 2, c.in, 1}, {3, 4, "B", 1}}, {"1 2 " + c.in});
+    const std::vector<std::string> doc = lines_of(run.write("Y"));
+    ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
+    EXPECT_EQ(doc[kHeaderLines + 4], "       <name>" + c.out + "</name>");
+    const std::size_t start = kHeaderLines + 2 * kPointLines;
+    EXPECT_EQ(doc[start + 4], cdata("B---" + c.out));
+    EXPECT_EQ(doc[start + 9], width(c.out));
+  }
 }
 
 TEST(MapDocument, DocumentIsWellFormedXml) {

@@ -252,13 +252,66 @@ TEST_F(NetworkOutTest, ShapesOfLines) {
       {"no arcs header",
        {{"*Vertices 2", "1 \"A\" x_fact 1", "2 \"B\" x_fact 2  "}, 3, {"1 \"A\" x_fact 1", "2 \"B\" x_fact 2"},
         {{0, 0, "A"}, {0, 0, "B"}}},
-       "\n*Vertices 2\n1 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1\n2 \"B\" x_fact 2"},
+       "\n*Vertices 2\n1 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1\n2 \"B\"" + blanks(40) +
+           "0.80000 0.50000  x_fact 2"},
       {"nothing marked deleted", {{"x", "y  "}, 0, {"w"}, {{0, 0, "A"}}}, "\nx\ny"},
   };
   for (const Case& c : cases) {
     make_tables(c.net);
     write_network(session);
     EXPECT_EQ(testing::read_file("pajek.net"), c.text) << c.label;
+    session.close_all();
+  }
+}
+
+// Whatever stands around the vertex section is copied; exactly its vertex
+// lines are rewritten, paired with `words` and `geo` in order.
+TEST_F(NetworkOutTest, KeepsTheLinesAroundTheVertexSection) {
+  const std::string a = "1 \"A\"" + blanks(40) + "0.80000 0.50000 ";
+  const std::string b = "2 \"B\"" + blanks(40) + "0.80000 0.50000 ";
+  const std::vector<GeoRow> ab = {{0, 0, "A"}, {0, 0, "B"}};
+  const struct {
+    const char* label;
+    std::vector<std::string> lines;
+    long deleted;
+    std::size_t words;
+    std::vector<std::string> out;
+  } cases[] = {
+      {"a network line first, as igraph's files have",
+       {"*Network demo  ", "*Vertices 2", "1 \"A\"", "2 \"B\"", "*Edges", "1 2"},
+       5,
+       2,
+       {"*Network demo", "*Vertices 2", a, b, "*Edges", "1 2"}},
+      {"comments before, in lower case as networkx writes it",
+       {"% made by hand", "", "*vertices 2", "1 A 0.0 0.0 ellipse", "2 B 0.0 0.0 ellipse", "*arcs", "1 2 1.0"},
+       6,
+       2,
+       {"% made by hand", "", "*vertices 2", a, b, "*arcs", "1 2 1.0"}},
+      {"the section runs to the end",
+       {"*Network x", "*Vertices 2", "1 \"A\"", "2 \"B\"  "},
+       4,
+       2,
+       {"*Network x", "*Vertices 2", a, b}},
+      {"no vertex section", {"*Arcs", "1 2 1", "2 1 1  "}, 3, 0, {"*Arcs", "1 2 1", "2 1 1"}},
+      {"no vertex section, lines that look like vertex lines",
+       {"% none", "1 \"A\"", "2 \"B\""},
+       3,
+       0,
+       {"% none", "1 \"A\"", "2 \"B\""}},
+      {"a second *Vertices line is copied",
+       {"*Vertices 1", "1 \"A\"", "*Vertices 1", "2 \"B\""},
+       3,
+       1,
+       {"*Vertices 1", a, "*Vertices 1", "2 \"B\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Network net;
+    net.lines = c.lines;
+    net.deleted = c.deleted;
+    net.words.assign(c.words, "v");
+    net.geo = ab;
+    EXPECT_EQ(run(net), c.out);
     session.close_all();
   }
 }

@@ -132,16 +132,28 @@ TEST_F(ParsePair, StoredNumbersRoundHalfAwayFromZero) {
   EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {1, 2, -3}, {1, 2, -1}, {2, 3, 4}}));
 }
 
-TEST_F(ParsePair, VertexBlockFoundAnywhereAndOnlyInItsOwnCase) {
-  run("% a comment\nnetwork \"*Vertices 1\"\n1 \"A\"\n*Arcs\n1 1 1\n", "");
-  EXPECT_EQ(words.size(), 1u);
-  EXPECT_EQ(deleted, (std::vector<bool>{true, true, true, true, false}));
-
-  words.clear(), arcs.clear(), geo.clear(), deleted.clear();
-  run("*vertices 1\n1 \"A\"\n*Arcs\n1 1 1\n", "");
-  EXPECT_TRUE(words.empty());
-  EXPECT_TRUE(arcs.empty());
-  EXPECT_EQ(deleted, (std::vector<bool>{true, true, true, true}));
+TEST_F(ParsePair, VertexBlockFoundAnywhereInAnyLetterCase) {
+  const struct {
+    const char* label;
+    const char* network;
+    std::size_t words;
+    std::vector<bool> deleted;
+  } cases[] = {
+      {"inside a line after others", "% a comment\nnetwork \"*Vertices 1\"\n1 \"A\"\n*Arcs\n1 1 1\n", 1,
+       {true, true, true, true, false}},
+      {"lower case, as networkx writes it", "*vertices 1\n1 \"A\"\n*arcs\n1 1 1\n", 1, {true, true, true, false}},
+      {"upper case", "*VERTICES 1\n1 \"A\"\n*EDGES\n1 1 1\n", 1, {true, true, true, false}},
+      {"mixed case", "*VerTices 1\n1 \"A\"\n*Edges\n1 1 1\n", 1, {true, true, true, false}},
+      {"a word short", "*vertice 1\n1 \"A\"\n*Arcs\n1 1 1\n", 0, {true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    words.clear(), arcs.clear(), geo.clear(), deleted.clear();
+    run(c.network, "");
+    EXPECT_EQ(words.size(), c.words);
+    EXPECT_EQ(arcs.size(), c.words == 0 ? 0u : 1u);
+    EXPECT_EQ(deleted, c.deleted);
+  }
 }
 
 TEST_F(ParsePair, BlockWithoutASectionAfterItRunsToTheEnd) {
@@ -155,13 +167,13 @@ TEST_F(ParsePair, VertexLinesOfEveryShape) {
   run("*Vertices 8\n"
       "1 \"A\" x_fact 3\n"
       "\n"                                  // blank line: a record with the size in force
-      "% comment\n"                         // no quote at all
+      "% comment\n"                         // no quote: the first two words
       "4 \"only one quote\n"                // one quote: no label
       "5 \"E\" x_fact 1 Y_FACT 4\n"         // the last size wins, any case
       "6 \"F\" x_FaCt\n"                    // at the end of the line: 0
       "7 \"G\" x_fact\t9 word\n"            // a tab ends the number
       "8 \"H\" x_fact7 y_fact abc\n"        // followed by a word: 0
-      " *not a section\n"
+      " *not a section\n"                   // no quote, leading blank
       "*Arcs\n",
       "");
   struct Expect {
@@ -169,9 +181,9 @@ TEST_F(ParsePair, VertexLinesOfEveryShape) {
     const char* varname;
     double size;
   };
-  const Expect expect[] = {{"A", "v1", 3}, {"", "v", 3},  {"", "v", 3},  {"", "v4", 3},
-                           {"E", "v5", 4}, {"F", "v6", 0}, {"G", "v7", 9}, {"H", "v8", 0},
-                           {"", "v", 0}};
+  const Expect expect[] = {{"A", "v1", 3}, {"", "v", 3},  {"comment", "v%", 3}, {"", "v4", 3},
+                           {"E", "v5", 4}, {"F", "v6", 0}, {"G", "v7", 9},       {"H", "v8", 0},
+                           {"a", "v*not", 0}};
   ASSERT_EQ(words.size(), std::size(expect));
   for (std::size_t i = 0; i < words.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -179,6 +191,37 @@ TEST_F(ParsePair, VertexLinesOfEveryShape) {
     EXPECT_EQ(words[i].varname, expect[i].varname);
     EXPECT_EQ(words[i].size, expect[i].size);
   }
+}
+
+// networkx quotes a label only when it holds a blank; Pajek allows either.
+TEST_F(ParsePair, LabelWithoutQuotesIsTheSecondWord) {
+  run("*vertices 6\n"
+      "1 Paris 0.0 0.0 ellipse\n"
+      "2 \"Saint Etienne\" 0.0 0.0 ellipse\n"
+      "  3   Lyon  \n"
+      "4\n"
+      "5 Nice x_fact 2\n"
+      "6\tTab\tseparated\n"
+      "*arcs\n1 2 1.0\n",
+      "h\n1,1\n2,2\n3,3\n");
+  struct Expect {
+    const char* word;
+    const char* varname;
+    double size;
+  };
+  const Expect expect[] = {{"Paris", "v1", 0}, {"Saint Etienne", "v2", 0}, {"Lyon", "v3", 0},
+                           {"", "v4", 0},      {"Nice", "v5", 2},          {"", "v6\tTab\tsep", 2}};
+  ASSERT_EQ(words.size(), std::size(expect));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(words[i].word, expect[i].word);
+    EXPECT_EQ(words[i].varname, expect[i].varname);
+    EXPECT_EQ(words[i].size, expect[i].size);
+  }
+  ASSERT_EQ(geo.size(), 3u);
+  EXPECT_EQ(rtrim(geo[0].word), "Paris");
+  EXPECT_EQ(rtrim(geo[2].word), "Lyon");
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 1}}));
 }
 
 TEST_F(ParsePair, ArcPartTakesOnlyLinesThatBeginWithAPrintableByte) {

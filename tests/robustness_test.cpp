@@ -187,17 +187,27 @@ TEST(Robustness, EmptyFilesGiveTheOutputsWithTheirFixedLinesOnly) {
   expect_whole_outputs();
 }
 
-TEST(Robustness, LabelsThatAreNotUtf8PassThroughByteForByte) {
-  const std::vector<std::string> labels = {
-      "\x80lone continuation", "\xC3\x28 bad second byte", "over\xC0\xAFlong", "\xFF\xFE never in UTF-8",
-      "\xED\xA0\x80 surrogate", "cut short \xE2\x82",
+// The tables and "pajek.net" keep a label's bytes; the map document writes it
+// as UTF-8 text that XML allows (bytes that are not UTF-8 read as
+// Windows-1252), without the Ctrl-Z bytes that its copy step removes.
+TEST(Robustness, LabelsThatAreNotUtf8KeepTheirBytesOutsideTheMap) {
+  const std::vector<std::pair<std::string, std::string>> labels = {
+      {"\x80lone continuation", "\xE2\x82\xAClone continuation"},
+      {"\xC3\x28 bad second byte", "\xC3\x83\x28 bad second byte"},
+      {"over\xC0\xAFlong", "over\xC3\x80\xC2\xAFlong"},
+      {"\xFF\xFE never in UTF-8", "\xC3\xBF\xC3\xBE never in UTF-8"},
+      {"\xED\xA0\x80 surrogate", "\xC3\xAD\xC2\xA0\xE2\x82\xAC surrogate"},
+      {"cut short \xE2\x82", "cut short \xC3\xA2\xE2\x80\x9A"},
+      {"bell\x07 and escape\x1B", "bell? and escape?"},
+      {"Ctrl\x1AZ", "CtrlZ"},
+      {"M\xC3\xBCnchen", "M\xC3\xBCnchen"},
   };
   ScratchFolder folder;
   std::string net = "*Vertices " + std::to_string(labels.size()) + "\r\n";
   std::string coordinates = "latitude,longitude,name,desc\r\n";
   for (std::size_t k = 0; k < labels.size(); ++k) {
-    net += std::to_string(k + 1) + " \"" + labels[k] + "\" 0.1 0.2 0.5 x_fact 1\r\n";
-    coordinates += std::to_string(40 + k) + ".5,4.5,\"" + labels[k] + "\",1\r\n";
+    net += std::to_string(k + 1) + " \"" + labels[k].first + "\" 0.1 0.2 0.5 x_fact 1\r\n";
+    coordinates += std::to_string(40 + k) + ".5,4.5,\"" + labels[k].first + "\",1\r\n";
   }
   net += "*Arcs\r\n1 2 1\r\n";
   write_file("bytes.net", net);
@@ -212,10 +222,13 @@ TEST(Robustness, LabelsThatAreNotUtf8PassThroughByteForByte) {
   const std::string pajek = read_file("pajek.net");
   for (std::size_t k = 0; k < labels.size(); ++k) {
     SCOPED_TRACE(k + 1);
-    EXPECT_NE(words.find(labels[k] + "   "), std::string::npos);
-    EXPECT_NE(kml.find("<name>" + labels[k] + "</name>"), std::string::npos);
-    EXPECT_NE(pajek.find(std::string("\n").append(std::to_string(k + 1)) + " \"" + labels[k] + "\" "), std::string::npos);
+    EXPECT_NE(words.find(labels[k].first + "   "), std::string::npos);
+    EXPECT_NE(kml.find("<name>" + labels[k].second + "</name>"), std::string::npos);
+    EXPECT_NE(pajek.find(std::string("\n").append(std::to_string(k + 1)) + " \"" + labels[k].first + "\" "),
+              std::string::npos);
   }
+  EXPECT_NE(kml.find("<![CDATA[" + labels[1].second + "---" + labels[0].second + "]]>"), std::string::npos);
+  EXPECT_EQ(testing::xml_error(kml), "");
   expect_whole_outputs();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <libxml/parser.h>
 
 namespace zelvora::testing {
 
@@ -86,6 +90,17 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
+  // A finished map document that a test leaves behind must be well-formed.
+  // Documents cut short on purpose, and files a test put there under the
+  // name, do not end as a finished document does.
+  const std::string map = path_ + "/citycoll.kml";
+  if (std::filesystem::is_regular_file(map)) {
+    const std::string document = read_file(map);
+    if (document.ends_with("</kml>\n")) {
+      const std::string error = xml_error(document);
+      EXPECT_EQ(error, "") << "citycoll.kml is not well-formed XML";
+    }
+  }
   std::error_code ec;
   std::filesystem::current_path(previous_, ec);
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
@@ -97,6 +112,24 @@ std::string read_file(const std::string& name) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string xml_error(std::string_view document) {
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return "libxml2 could not make a parser";
+  // No network, no recovery; text nodes of any length.
+  const xmlDocPtr doc = xmlCtxtReadMemory(context, document.data(), static_cast<int>(document.size()), "document.xml",
+                                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                                       XML_PARSE_HUGE);
+  std::string error;
+  if (doc == nullptr || !context->wellFormed) {
+    const xmlError* last = xmlCtxtGetLastError(context);
+    error = last != nullptr && last->message != nullptr ? last->message : "not well-formed";
+    if (last != nullptr) error += " (line " + std::to_string(last->line) + ")";
+  }
+  if (doc != nullptr) xmlFreeDoc(doc);
+  xmlFreeParserCtxt(context);
+  return error;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

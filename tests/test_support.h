@@ -59,7 +59,9 @@ class AnsweringDialogue : public ErrorDialogue {
 };
 
 // Makes a fresh scratch folder and makes it the current folder for the life
-// of the object; the previous current folder is restored afterwards.
+// of the object; the previous current folder is restored afterwards. A
+// finished map document left in it ("citycoll.kml" ending in "</kml>" and an
+// LF) must parse as XML, or the test fails.
 class ScratchFolder {
  public:
   ScratchFolder();
@@ -74,6 +76,9 @@ class ScratchFolder {
 };
 
 std::string read_file(const std::string& name);  // whole file, "" when missing
+// What libxml2 says of `document` when it is not well-formed XML (encoding
+// errors and characters XML does not allow included); "" when it is.
+std::string xml_error(std::string_view document);
 void write_file(const std::string& name, std::string_view bytes);
 bool exists(const std::string& name);
 // The pieces of `text` between LFs: what stands before the first LF (empty

@@ -212,6 +212,32 @@ TEST(Search, PositionsAndContainment) {
   }
 }
 
+// The search in the upper-cased text, against the copy it spares.
+TEST(Search, FirstInTheUpperCasedText) {
+  const struct {
+    const char* label;
+    const char* text;
+    const char* what;  // upper case
+    long first;
+  } cases[] = {
+      {"same case", "x_FACT 2", "_FACT", 2},
+      {"lower case", "x_fact 2", "_FACT", 2},
+      {"mixed, first of two", "a_FaCt y_FACT", "_FACT", 2},
+      {"at the very start", "*vertices 3", "*VERTICES", 1},
+      {"at the very end", "% *Vertices", "*VERTICES", 3},
+      {"letter first", "xyz Abc", "ABC", 5},
+      {"one byte short", "*vertice", "*VERTICES", 0},
+      {"a false start before the match", "**verTICES", "*VERTICES", 2},
+      {"only a-z fold", "\xE4" "BC", "\xC4" "BC", 0},
+      {"empty what", "abc", "", 0},
+      {"empty text", "", "A", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pos_first_upper(c.text, c.what), c.first) << c.label;
+    EXPECT_EQ(pos_first_upper(c.text, c.what), pos_first(upper(c.text), c.what)) << c.label;
+  }
+}
+
 TEST(Trim, BlanksOnly) {
   EXPECT_EQ(rtrim("\tab \t  "), "\tab \t");
   EXPECT_EQ(ltrim("  \t ab  "), "\t ab  ");
