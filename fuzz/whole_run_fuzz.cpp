@@ -7,12 +7,15 @@
 // there is one) the coordinates file.
 //
 // Checks: the run ends with status 0; the five tables are whole; the outputs
-// exist with their fixed first and last bytes; "citycoll.txt" is gone.
+// exist with their fixed first and last bytes; libxml2 reads "citycoll.kml" as
+// well-formed XML; "citycoll.txt" is gone.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <libxml/parser.h>
 
 #include "convert/run.h"
 #include "fuzz/fuzz_support.h"
@@ -25,10 +28,21 @@ constexpr std::string_view kKmlStart = "<?xml version=\"1.0\" standalone=\"yes\"
 constexpr std::string_view kKmlEnd = "</kml>\n";
 constexpr std::string_view kServiceStart = "type,latitude,longitude,name,desc,color,n,width,end_track\n";
 
+// True when libxml2 reads `document` as well-formed XML: no network, no
+// recovery, no messages, text nodes of any length.
+bool well_formed(const std::string& document) {
+  const xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "citycoll.kml", nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  if (doc == nullptr) return false;
+  xmlFreeDoc(doc);
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   zelvora::fuzz::enter_private_folder(argc, argv);
+  xmlInitParser();
   return 0;
 }
 
@@ -62,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string kml = fuzz::get_file("citycoll.kml");
   if (!kml.starts_with(kKmlStart) || !kml.ends_with(kKmlEnd)) fuzz::fail("citycoll.kml is cut or misplaced");
+  if (!well_formed(kml)) fuzz::fail("citycoll.kml is not well-formed XML");
   if (!fuzz::get_file("inp_gps.txt").starts_with(kServiceStart)) fuzz::fail("inp_gps.txt lost its header row");
   if (!fuzz::get_file("pajek.net").starts_with('\n')) fuzz::fail("pajek.net does not begin with its line break");
   if (std::filesystem::exists("citycoll.txt")) fuzz::fail("citycoll.txt was left behind");

@@ -17,7 +17,6 @@ import argparse
 import csv
 import io
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -129,6 +128,22 @@ class Checker:
         sys.exit(0)
 
 
+def run_files(zelvora, files, answers):
+    """Runs zelvora in a fresh folder holding `files` (name to bytes), with
+    `answers` as its standard input, and returns (folder, temporary directory
+    object). Ends the script when the run does not end with status 0."""
+    scratch = tempfile.TemporaryDirectory(prefix="zelvora-reader-")
+    for name, data in files.items():
+        with open(os.path.join(scratch.name, name), "wb") as f:
+            f.write(data)
+    result = subprocess.run([os.path.abspath(zelvora)], input=answers, cwd=scratch.name,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    if result.returncode != 0:
+        print("zelvora ended with status %d:\n%s" % (result.returncode, result.stderr.decode("latin-1")))
+        sys.exit(1)
+    return scratch.name, scratch
+
+
 def run(argv, what):
     """Parses --zelvora and --case, runs the case in a fresh folder and
     returns (folder, expected, temporary directory object)."""
@@ -137,12 +152,9 @@ def run(argv, what):
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     args = parser.parse_args(argv)
     inputs, answers, expected = CASES[args.case]
-    scratch = tempfile.TemporaryDirectory(prefix="zelvora-reader-")
+    files = {}
     for source, name in inputs():
-        shutil.copyfile(source, os.path.join(scratch.name, name))
-    result = subprocess.run([os.path.abspath(args.zelvora)], input=answers, cwd=scratch.name,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-    if result.returncode != 0:
-        print("zelvora ended with status %d:\n%s" % (result.returncode, result.stderr.decode("latin-1")))
-        sys.exit(1)
-    return scratch.name, expected(), scratch
+        with open(source, "rb") as f:
+            files[name] = f.read()
+    folder, scratch = run_files(args.zelvora, files, answers)
+    return folder, expected(), scratch
