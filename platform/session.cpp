@@ -48,7 +48,10 @@ bool Session::make_table(const std::string& name, const std::vector<FieldDef>& f
     if (area(n).is_open() && area(n).file_name() == file) return false;
   }
   if (file_exists(file)) {
-    if (!Table::is_table_file(file)) return false;
+    // A table of this very layout is an earlier run's work table even when
+    // its count and length disagree: that run was ended while it held the
+    // table open, before it could write the count.
+    if (!Table::is_table_file(file) && !Table::has_layout(file, fields)) return false;
     if (!erase_file(file)) return false;
     erase_file(name + ".dbt");
     erase_file(name + ".dbv");

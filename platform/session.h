@@ -56,12 +56,15 @@ class Session {
   bool hide_deleted() const { return context_.hide_deleted; }
 
   // Makes the structure table `name` (fields FIELD_NAME C10, FIELD_TYPE C1,
-  // FIELD_LEN N3, FIELD_DEC N4) and opens it in the selected area.
+  // FIELD_LEN N3, FIELD_DEC N4) and opens it in the selected area. An
+  // existing file is replaced as make_table_from() says.
   bool make_structure_table(const std::string& name);
   // Makes table `name` from the records of structure table `structure` and
   // opens it in the selected area. An existing file is replaced only when no
-  // open table has that name and the file is a table; ".dbt" and ".dbv" files
-  // of the same name are removed with it. False when the table was not made.
+  // open table has that name and the file is a table, or begins with the
+  // header of the table to be made whatever its count and length say (a table
+  // left open by a run that was ended); ".dbt" and ".dbv" files of the same
+  // name are removed with it. False when the table was not made.
   bool make_table_from(const std::string& name, const std::string& structure);
   bool open_table(const std::string& name);
   // Closes every table; false when a table could not be written completely.

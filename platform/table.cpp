@@ -35,13 +35,19 @@ struct Layout {
 
 const unsigned char* bytes_of(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
+// Whether read_layout() holds the file to the length its header gives.
+enum class Extent {
+  Checked,  // the file holds exactly the records its header counts
+  Ignored,  // any record count and file length: a table its writer never closed
+};
+
 // Reads and checks the header of a file of `file_size` bytes; `read(offset,
 // buffer, count)` reads from it. A table holds only character and numeric
-// fields, its record length is the sum of the widths plus one, and the file
-// holds exactly its records (an end-of-file byte written by other programs is
-// allowed after the last one).
+// fields, its record length is the sum of the widths plus one, and (when the
+// extent is checked) the file holds exactly its records (an end-of-file byte
+// written by other programs is allowed after the last one).
 template <typename Read>
-bool read_layout(Read read, std::uint64_t file_size, Layout& out) {
+bool read_layout(Read read, std::uint64_t file_size, Extent extent, Layout& out) {
   if (file_size < dbf::header_length(1)) return false;
   std::string head(dbf::kHeaderSize, '\0');
   if (!read(0, head.data(), head.size())) return false;
@@ -77,7 +83,7 @@ bool read_layout(Read read, std::uint64_t file_size, Layout& out) {
   if (fields.empty() || widths != record_length) return false;
 
   const std::uint64_t records_end = header_length + std::uint64_t{count} * record_length;
-  if (file_size != records_end) {
+  if (extent == Extent::Checked && file_size != records_end) {
     if (file_size != records_end + 1) return false;
     char last = 0;
     if (!read(records_end, &last, 1) || last != 0x1A) return false;
@@ -109,6 +115,33 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A field as write_empty() stores it: the name trimmed, upper-cased and cut
+// to its size, the type upper-cased, no decimals for a character field.
+FieldDef stored(const FieldDef& f) {
+  FieldDef s = f;
+  s.name = upper(alltrim(f.name)).substr(0, kFieldNameLength);
+  s.type = upper(std::string(1, f.type))[0];
+  if (s.type != 'N') s.decimals = 0;
+  return s;
+}
+
+// Reads the layout of the file `file_name` through a descriptor of its own;
+// false when it is no regular file or its header is not a table's.
+bool read_file_layout(const std::string& file_name, Extent extent, Layout& layout) {
+  const int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    auto read = [fd](std::uint64_t offset, char* out, std::size_t count) {
+      return ::pread(fd, out, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
+    };
+    ok = read_layout(read, static_cast<std::uint64_t>(st.st_size), extent, layout);
+  }
+  ::close(fd);
+  return ok;
+}
+
 std::string printed(int decimals, double value) {
   const int n = std::snprintf(nullptr, 0, "%.*f", decimals, value);
   std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
@@ -129,18 +162,15 @@ bool Table::write_empty(const std::string& file_name, const std::vector<FieldDef
   unsigned char* h = reinterpret_cast<unsigned char*>(header.data());
   std::size_t record_length = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldDef& f = fields[i];
-    const std::string name = upper(alltrim(f.name)).substr(0, kFieldNameLength);
-    const char type = upper(std::string(1, f.type))[0];
-    if (name.empty() || (type != 'C' && type != 'N')) return false;
+    const FieldDef f = stored(fields[i]);
+    if (f.name.empty() || (f.type != 'C' && f.type != 'N')) return false;
     if (f.width < 1 || f.width > kMaxFieldWidth) return false;
-    const int decimals = type == 'N' ? f.decimals : 0;
-    if (decimals < 0 || (decimals > 0 && decimals >= f.width)) return false;
+    if (f.decimals < 0 || (f.decimals > 0 && f.decimals >= f.width)) return false;
     unsigned char* d = h + dbf::kHeaderSize + i * dbf::kDescriptorSize;
-    for (std::size_t k = 0; k < name.size(); ++k) d[dbf::kOffFieldName + k] = static_cast<unsigned char>(name[k]);
-    d[dbf::kOffFieldType] = static_cast<unsigned char>(type);
+    for (std::size_t k = 0; k < f.name.size(); ++k) d[dbf::kOffFieldName + k] = static_cast<unsigned char>(f.name[k]);
+    d[dbf::kOffFieldType] = static_cast<unsigned char>(f.type);
     d[dbf::kOffFieldWidth] = static_cast<unsigned char>(f.width);
-    d[dbf::kOffFieldDecimals] = static_cast<unsigned char>(decimals);
+    d[dbf::kOffFieldDecimals] = static_cast<unsigned char>(f.decimals);
     record_length += static_cast<std::size_t>(f.width);
   }
   if (record_length > kMaxRecordLength) return false;
@@ -163,19 +193,23 @@ bool Table::write_empty(const std::string& file_name, const std::vector<FieldDef
 }
 
 bool Table::is_table_file(const std::string& file_name) {
-  const int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    auto read = [fd](std::uint64_t offset, char* out, std::size_t count) {
-      return ::pread(fd, out, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
-    };
-    Layout layout;
-    ok = read_layout(read, static_cast<std::uint64_t>(st.st_size), layout);
+  Layout layout;
+  return read_file_layout(file_name, Extent::Checked, layout);
+}
+
+bool Table::has_layout(const std::string& file_name, const std::vector<FieldDef>& fields) {
+  Layout layout;
+  if (!read_file_layout(file_name, Extent::Ignored, layout)) return false;
+  if (layout.header_length != dbf::header_length(fields.size()) || layout.fields.size() != fields.size()) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef want = stored(fields[i]);
+    const FieldDef& have = layout.fields[i];
+    if (have.name != want.name || have.type != want.type || have.width != want.width ||
+        have.decimals != want.decimals) {
+      return false;
+    }
   }
-  ::close(fd);
-  return ok;
+  return true;
 }
 
 bool Table::open(const std::string& file_name) {
@@ -188,7 +222,7 @@ bool Table::open(const std::string& file_name) {
     return !f.failed();
   };
   Layout layout;
-  if (!read_layout(read, f.size(), layout)) return false;
+  if (!read_layout(read, f.size(), Extent::Checked, layout)) return false;
   file_ = std::move(file);
   file_name_ = file_name;
   fields_ = std::move(layout.fields);

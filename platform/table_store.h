@@ -66,6 +66,12 @@ class Table {
   static bool write_empty(const std::string& file_name, const std::vector<FieldDef>& fields);
   // True when the file can be opened as a table.
   static bool is_table_file(const std::string& file_name);
+  // True when the file begins with the header that write_empty() writes for
+  // these fields (the version, the header and record lengths, the same field
+  // descriptors), whatever record count, date and length it has: such a file
+  // is a table of this layout, though perhaps one whose writer was ended
+  // before it could write the count (see Session::make_table_from).
+  static bool has_layout(const std::string& file_name, const std::vector<FieldDef>& fields);
 
   bool open(const std::string& file_name);  // positioned at the first record
   bool close();                             // false when a write failed

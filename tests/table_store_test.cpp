@@ -438,6 +438,62 @@ TEST_F(TableStore, RefusesFilesThatAreNotTables) {
   EXPECT_FALSE(table.open("."));
 }
 
+// A table whose writer was ended before it closed the table keeps the header
+// it was made with, while its count and length disagree: it is still known
+// by its layout. Any other header is not.
+TEST_F(TableStore, ATableIsKnownByItsLayoutWhateverItsCountAndLength) {
+  make(kGeoFields);
+  for (int i = 0; i < 3; ++i) table.append_blank();
+  ASSERT_TRUE(table.close());
+  const std::string good = read_file("t.dbf");  // 193 + 3 * 153 bytes
+  ASSERT_EQ(good.size(), 193u + 3 * 153u);
+  auto with = [&](std::size_t i, char c) {
+    std::string b = good;
+    b[i] = c;
+    return b;
+  };
+  const std::size_t word = 32 + 2 * 32;  // the third descriptor
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<FieldDef> fields;
+    bool known;
+  };
+  const Case cases[] = {
+      {"closed table", good, kGeoFields, true},
+      {"count never written", with(4, 0), kGeoFields, true},
+      {"count beyond the records", with(4, 9), kGeoFields, true},
+      {"last record cut short", good.substr(0, good.size() - 100), kGeoFields, true},
+      {"header and half a record", good.substr(0, 193 + 70), kGeoFields, true},
+      {"bytes after the records", good + "partly written page", kGeoFields, true},
+      {"field names in another case", good, {{"Latit", 'N', 10, 5, 0}, {"LONGIT", 'n', 10, 5, 0},
+                                             {" word ", 'c', 50, 0, 0}, {"varname", 'C', 70, 0, 0},
+                                             {"size", 'n', 12, 5, 0}}, true},
+      {"version", with(0, 0x83), kGeoFields, false},
+      {"header length", with(8, static_cast<char>(225)), kGeoFields, false},
+      {"record length", with(10, static_cast<char>(152)), kGeoFields, false},
+      {"field name", with(word + 1, 'A'), kGeoFields, false},
+      {"field type", with(word + 11, 'N'), kGeoFields, false},
+      {"field width", with(word + 16, 49), kGeoFields, false},
+      {"field decimals", with(32 + 17, 4), kGeoFields, false},
+      {"no terminator", with(192, 0), kGeoFields, false},
+      {"header cut short", good.substr(0, 192), kGeoFields, false},
+      {"empty", "", kGeoFields, false},
+      {"not a table", "my own notes, not a table at all, but longer than a header of one field", kGeoFields, false},
+      {"fewer fields asked", good, {kGeoFields.begin(), kGeoFields.end() - 1}, false},
+      {"another field asked", good, {{"latit", 'n', 10, 5, 0}, {"longit", 'n', 10, 5, 0}, {"word", 'c', 50, 0, 0},
+                                     {"varname", 'c', 70, 0, 0}, {"size", 'n', 12, 4, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file("left.dbf", c.bytes);
+    EXPECT_EQ(Table::has_layout("left.dbf", c.fields), c.known);
+    EXPECT_EQ(read_file("left.dbf"), c.bytes) << "left untouched";
+  }
+  EXPECT_FALSE(Table::has_layout("missing.dbf", kGeoFields));
+  EXPECT_FALSE(Table::has_layout(".", kGeoFields));
+}
+
 TEST_F(TableStore, EndOfFileByteFromOtherProgramsIsAcceptedAndDropped) {
   make_names(1);
   ASSERT_TRUE(table.close());

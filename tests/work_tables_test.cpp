@@ -123,16 +123,73 @@ TEST_F(WorkTables, TablesLeftByAnEarlierRunAreReplacedEmpty) {
   EXPECT_EQ(read_file("geo.dbf").size(), 193u);
 }
 
+// A run ended by a signal leaves its open tables with the count they had when
+// they were made, while their records went to the disk page by page. The next
+// run knows them by their layout and makes them afresh.
+TEST_F(WorkTables, TablesLeftOpenByAnEndedRunAreReplacedEmpty) {
+  const TableShape shapes[] = {
+      {"temp.dbf", 4, 161, 19, 0},  {"lines.dbf", 1, 65, 161, 0},    {"words.dbf", 4, 161, 263, 0},
+      {"geo.dbf", 5, 193, 153, 0},  {"vertices.dbf", 3, 129, 37, 0},
+  };
+  struct Ending {
+    const char* label;
+    std::uint32_t count;      // in the header
+    std::size_t records_cut;  // bytes missing from the last of three records
+    const char* after;        // bytes after the records
+  };
+  const Ending endings[] = {
+      {"count never written", 0, 0, ""},
+      {"last record written in part", 0, 5, ""},
+      {"count ahead of the records", 7, 0, ""},
+      {"a page written past the records", 2, 0, "page"},
+  };
+  for (const Ending& ending : endings) {
+    for (const TableShape& shape : shapes) {
+      SCOPED_TRACE(std::string(ending.label) + ", " + shape.file);
+      make();
+      std::string bytes = read_file(shape.file).substr(0, shape.header_length);
+      bytes += std::string(3 * shape.record_length - ending.records_cut, ' ') + ending.after;
+      bytes[4] = static_cast<char>(ending.count);
+      testing::write_file(shape.file, bytes);
+      ASSERT_FALSE(Table::is_table_file(shape.file));
+      make();
+      const std::string made = read_file(shape.file);
+      EXPECT_EQ(made.size(), shape.header_length + (shape.file == std::string("temp.dbf") ? 3 * 19u : 0u));
+      EXPECT_TRUE(Table::is_table_file(shape.file));
+    }
+  }
+}
+
 TEST_F(WorkTables, AFileThatIsNotATableIsLeftAloneAndTheRunStops) {
-  for (const char* file : {"geo.dbf", "temp.dbf", "vertices.dbf"}) {
-    SCOPED_TRACE(file);
-    testing::write_file(file, "my own notes, not a table");
+  make();
+  const std::string lines = read_file("lines.dbf");  // 65 bytes: header, one descriptor, terminator
+  const std::string words = read_file("words.dbf");
+  std::string lines_wider = lines + std::string(161, ' ');
+  lines_wider[32 + 16] = static_cast<char>(161);  // LINE C161: another layout, whole in itself
+  lines_wider[10] = static_cast<char>(162);
+  lines_wider[4] = 0;                             // its one record (cut short) not counted
+  const struct {
+    const char* label;
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"text as geo.dbf", "geo.dbf", "my own notes, not a table"},
+      {"text as temp.dbf", "temp.dbf", "my own notes, not a table"},
+      {"text as vertices.dbf", "vertices.dbf", "my own notes, not a table"},
+      {"another layout, its count not written", "lines.dbf", lines_wider},
+      {"the layout of words, cut short", "lines.dbf", words + "partly"},
+      {"header cut short", "lines.dbf", lines.substr(0, 64)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    make();
+    testing::write_file(c.file, c.bytes);
     {
       Session session(console, dialogue);
       EXPECT_FALSE(make_work_tables(session));
     }
-    EXPECT_EQ(read_file(file), "my own notes, not a table");
-    std::remove(file);
+    EXPECT_EQ(read_file(c.file), c.bytes);
+    std::remove(c.file);
   }
 }
 
