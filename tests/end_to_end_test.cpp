@@ -143,13 +143,14 @@ TEST(EndToEnd, AReaderOfTheConsoleThatGoesAwayLosesNoFile) {
 }
 
 TEST(EndToEnd, UnwritableFolderIsReportedBeforeTheForm) {
-  ScratchFolder folder;
+  // Root writes in any folder, so the run is made as an ordinary user.
+  testing::OrdinaryUserFolder folder;
+  if (!folder.unusable().empty()) GTEST_SKIP() << folder.unusable();
   copy_example();
   std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                   std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
                                                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  // Root writes in any folder, so the run is made as an ordinary user.
-  const auto result = run_zelvora(folder.path(), kAnswers, {}, 60, geteuid() == 0 ? 65534 : -1);
+  const auto result = folder.run(kAnswers, 60);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.err.find("cannot write in the folder " + folder.path()), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("Provide the name"), std::string::npos);

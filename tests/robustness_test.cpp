@@ -121,22 +121,17 @@ TEST(Robustness, InputThatIsNoFileBringsUpTheDialogueAtItsImport) {
 }
 
 TEST(Robustness, FileWithoutReadPermissionBringsUpTheDialogue) {
-  ScratchFolder folder;
+  // Root reads any file, so the program runs as an ordinary user, in a folder
+  // that user may write.
+  testing::OrdinaryUserFolder folder;
+  if (!folder.unusable().empty()) GTEST_SKIP() << folder.unusable();
+  ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
   copy_example();
   ASSERT_EQ(chmod("cities.net", 0), 0);
-  // Root reads any file, so the program then runs as an ordinary user, in a
-  // folder that user may write.
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
-  }
-  if (!root && access("cities.net", R_OK) == 0) {
+  if (geteuid() != 0 && access("cities.net", R_OK) == 0) {
     GTEST_SKIP() << "this user reads any file";
   }
-  const auto result = run_zelvora(folder.path(), "cities.net\ncities.txt\nYi", {}, kTimeoutSeconds, root ? 65534 : -1);
-  if (result.exit_status == 126) {
-    GTEST_SKIP() << "cannot run as another user here";
-  }
+  const auto result = folder.run("cities.net\ncities.txt\nYi", kTimeoutSeconds);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(count_of(result.err, kOpenError), 1u) << result.err;
   EXPECT_EQ(records("lines.dbf"), 0);

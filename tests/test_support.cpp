@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,10 +162,10 @@ void drain(int fd, std::string& into) {
   if (n > 0) into.append(buf, static_cast<std::size_t>(n));
 }
 
-}  // namespace
-
-ProcessResult run_zelvora(const std::string& folder, std::string_view input, const std::vector<std::string>& args,
-                          int timeout_seconds, int as_user) {
+// Runs `binary` in `folder` as run_zelvora() says; with `as_user` >= 0 under
+// that user and group id (exit status 126 when that cannot be done).
+ProcessResult run_binary(const std::string& binary, const std::string& folder, std::string_view input,
+                         const std::vector<std::string>& args, int timeout_seconds, int as_user) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -175,12 +177,12 @@ ProcessResult run_zelvora(const std::string& folder, std::string_view input, con
     if (as_user >= 0 && (setgid(static_cast<gid_t>(as_user)) != 0 || setuid(static_cast<uid_t>(as_user)) != 0)) _exit(126);
     if (chdir(folder.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
-    std::string binary = ZELVORA_BINARY;
-    argv.push_back(binary.data());
+    std::string program = binary;
+    argv.push_back(program.data());
     std::vector<std::string> copies(args);
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(in_pipe[0]);
@@ -240,5 +242,173 @@ ProcessResult run_zelvora(const std::string& folder, std::string_view input, con
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+constexpr int kNobody = 65534;
+
+// Whether `user` reaches and may run `binary` and may enter `folder`: asked
+// of the kernel by a child that has become that user. 2 when the child could
+// not become that user.
+int user_reaches(int user, const std::string& binary, const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(static_cast<gid_t>(user)) != 0 || setuid(static_cast<uid_t>(user)) != 0) _exit(2);
+    _exit(access(binary.c_str(), X_OK) == 0 && access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+ProcessResult run_zelvora(const std::string& folder, std::string_view input, const std::vector<std::string>& args,
+                          int timeout_seconds) {
+  return run_binary(ZELVORA_BINARY, folder, input, args, timeout_seconds, -1);
+}
+
+OrdinaryUserFolder::OrdinaryUserFolder() {
+  namespace fs = std::filesystem;
+  previous_ = fs::current_path().string();
+  std::vector<std::string> bases;
+  if (geteuid() == 0) {
+    user_ = kNobody;
+    bases = {"/tmp", "/var/tmp"};
+  } else {
+    bases = {fs::temp_directory_path().string()};
+  }
+  std::string tried;
+  for (const std::string& base : bases) {
+    std::string pattern = base + "/zelvora-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      tried += " " + base + " (cannot make a folder there)";
+      continue;
+    }
+    place_ = pattern;
+    work_ = place_ + "/work";
+    binary_ = user_ < 0 ? std::string(ZELVORA_BINARY) : place_ + "/zelvora";
+    std::error_code ec;
+    fs::create_directory(work_, ec);
+    if (!ec && user_ >= 0) {
+      // The folder may be passed through, the copy of the program run.
+      fs::permissions(place_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
+      if (!ec) fs::copy_file(ZELVORA_BINARY, binary_, ec);
+      if (!ec) fs::permissions(binary_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
+      if (!ec) fs::permissions(work_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
+    }
+    const int reach = ec ? 1 : user_ < 0 ? 0 : user_reaches(user_, binary_, work_);
+    if (reach == 0) {
+      fs::current_path(work_);
+      return;
+    }
+    fs::remove_all(place_, ec);
+    place_.clear();
+    if (reach == 2) {
+      unusable_ = "cannot run a program as user " + std::to_string(user_) + " here";
+      return;
+    }
+    tried += " " + base;
+  }
+  unusable_ = "no folder that user " + std::to_string(user_) + " can reach could be made; tried" + tried;
+}
+
+OrdinaryUserFolder::~OrdinaryUserFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  if (place_.empty()) return;
+  std::filesystem::permissions(work_, std::filesystem::perms::owner_all, ec);
+  std::filesystem::remove_all(place_, ec);
+}
+
+ProcessResult OrdinaryUserFolder::run(std::string_view input, int timeout_seconds) const {
+  return run_binary(binary_, work_, input, {}, timeout_seconds, user_);
+}
+
+namespace {
+
+std::string memory_file_text(int fd) {
+  std::string text;
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return text;
+  text.resize(static_cast<std::size_t>(st.st_size));
+  const ssize_t n = pread(fd, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
+}  // namespace
+
+RunInProgress::RunInProgress(const std::string& folder, std::string_view input, Output output) {
+  int in_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  err_ = memfd_create("zelvora-err", MFD_CLOEXEC);
+  if (output == Output::Keep) out_ = memfd_create("zelvora-out", MFD_CLOEXEC);
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (err_ < 0 || null_fd < 0 || (output == Output::Keep && out_ < 0)) throw std::runtime_error("cannot capture");
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_ >= 0 ? out_ : null_fd, 1);
+    dup2(err_, 2);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(null_fd);
+  in_ = in_pipe[1];
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  signal(SIGPIPE, SIG_IGN);
+  // The input is small: the pipe holds it whole.
+  if (write(in_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("cannot write the input");
+  }
+}
+
+RunInProgress::~RunInProgress() {
+  if (!ended()) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+  close_input();
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+void RunInProgress::send(int signal_number) {
+  if (!ended()) kill(pid_, signal_number);
+}
+
+void RunInProgress::close_input() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+bool RunInProgress::ended() {
+  if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return ended_;
+}
+
+bool RunInProgress::wait_until(const std::function<bool()>& condition, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    if (ended()) return false;
+    usleep(200);
+  }
+  return false;
+}
+
+int RunInProgress::wait(int seconds) {
+  close_input();
+  if (!wait_until([] { return false; }, seconds) && !ended()) {
+    kill(pid_, SIGKILL);
+    if (waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+  }
+  return status_;
+}
+
+std::string RunInProgress::out() const { return memory_file_text(out_); }
+std::string RunInProgress::err() const { return memory_file_text(err_); }
 
 }  // namespace zelvora::testing

@@ -1,7 +1,10 @@
 // Stand-ins and helpers shared by the tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,10 +95,72 @@ struct ProcessResult {
   long peak_memory_kb = -1;  // the program's peak resident memory, -1 when unknown
 };
 // Runs the zelvora binary in `folder` with `input` as its standard input (a
-// pipe), and waits at most `timeout_seconds`. With `as_user` >= 0 (and the
-// test running as root) the program runs under that user and group id.
+// pipe), and waits at most `timeout_seconds`.
 ProcessResult run_zelvora(const std::string& folder, std::string_view input,
-                          const std::vector<std::string>& args = {}, int timeout_seconds = 120, int as_user = -1);
+                          const std::vector<std::string>& args = {}, int timeout_seconds = 120);
+
+// A scratch folder where the program runs as a user whom permissions bind:
+// root passes every permission check, so a test run by root runs the program
+// as user 65534 (nobody), from a copy of the program in a fresh folder under
+// /tmp (or /var/tmp) that this user can reach, wherever the build and TMPDIR
+// lie (under a home of mode 0700, say). Any other user runs the built program
+// in a ScratchFolder. The work folder is the current folder for the life of
+// the object.
+class OrdinaryUserFolder {
+ public:
+  OrdinaryUserFolder();
+  ~OrdinaryUserFolder();
+  OrdinaryUserFolder(const OrdinaryUserFolder&) = delete;
+  OrdinaryUserFolder& operator=(const OrdinaryUserFolder&) = delete;
+  // Why no such folder could be made (no folder the user can reach, no
+  // changing to that user here); empty when it was. A test skips with it.
+  const std::string& unusable() const { return unusable_; }
+  const std::string& path() const { return work_; }
+  ProcessResult run(std::string_view input, int timeout_seconds) const;
+
+ private:
+  int user_ = -1;      // the user the program runs as; -1: this process's
+  std::string place_;  // the folder holding the copy of the program and the work folder
+  std::string binary_;
+  std::string work_;
+  std::string previous_;
+  std::string unusable_;
+};
+
+// A run of the program started in `folder` and left going. Its standard input
+// is a pipe that stays open after `input` until close_input(), so the run
+// waits at the form or at the error dialogue once it has used `input` up. Its
+// standard error, and its standard output when kept, go to files in memory;
+// a dropped output goes to /dev/null (a large run writes much). The signals
+// that end a run are given their default actions, as a shell starts it.
+class RunInProgress {
+ public:
+  enum class Output { Keep, Drop };
+  RunInProgress(const std::string& folder, std::string_view input, Output output);
+  ~RunInProgress();  // a run still going is killed
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
+
+  void send(int signal_number);
+  void close_input();
+  // Checks `condition` every fraction of a millisecond for at most `seconds`;
+  // false when it did not hold in time or the run ended first.
+  bool wait_until(const std::function<bool()>& condition, double seconds);
+  // Closes the input and waits for the end (at most `seconds`, then the run
+  // is killed); the wait status.
+  int wait(int seconds = 120);
+  bool ended();
+  std::string out() const;
+  std::string err() const;
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;  // -1 when dropped
+  int err_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
 
 // Path of a file under the repository's source folder.
 std::string source_path(const std::string& relative);
