@@ -10,6 +10,7 @@
 
 #include "convert/phases.h"
 #include "platform/byte_files.h"
+#include "platform/folder_hold.h"
 #include "platform/session.h"
 
 namespace zelvora {
@@ -33,6 +34,19 @@ bool folder_is_writable() {
   const std::string folder = std::filesystem::current_path(ec).string();
   std::cerr << "zelvora: cannot write in the folder " << (folder.empty() ? "." : folder) << ": "
             << os_error_text(error) << "\n";
+  return false;
+}
+
+// The folder is the run's own from before its first file until it ends: a
+// second run at the same time would replace the first's work tables and
+// outputs under it. A run that finds the folder held stops before it touches
+// anything. Where the folder cannot be held (see FolderHold), the run goes on.
+bool folder_is_free(const FolderHold& hold) {
+  if (hold.state() != FolderHold::State::Busy) return true;
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  std::cerr << "zelvora: another run is using the folder " << (folder.empty() ? "." : folder)
+            << "; nothing was changed. Run again when it has ended, or in another folder.\n";
   return false;
 }
 
@@ -67,6 +81,8 @@ bool all_written(const Session& session) {
 }  // namespace
 
 int zelvora(Session& session) {
+  const FolderHold hold = FolderHold::take();
+  if (!folder_is_free(hold)) return kExitRefused;
   if (!folder_is_writable()) return kExitRefused;
   if (!make_work_tables(session)) {
     session.close_all();

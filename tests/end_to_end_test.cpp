@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstring>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/dbf_format.h"
 #include "tests/test_support.h"
@@ -17,6 +20,7 @@ namespace {
 using testing::exists;
 using testing::read_file;
 using testing::run_zelvora;
+using testing::RunInProgress;
 using testing::ScratchFolder;
 using testing::source_path;
 
@@ -139,6 +143,67 @@ TEST(EndToEnd, AReaderOfTheConsoleThatGoesAwayLosesNoFile) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_golden_outputs();
+}
+
+// What the folder holds: each file's name, with its inode, size, time of
+// last change and bytes, so that a file made, removed, replaced, written or
+// touched shows.
+std::map<std::string, std::string> folder_state() {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0) continue;
+    state[name] = std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+                  std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+                  std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + "\n" +
+                  read_file(name);
+  }
+  return state;
+}
+
+bool shows_the_form(const RunInProgress& run) { return run.out().find("Provide the name") != std::string::npos; }
+
+TEST(EndToEnd, ASecondRunInTheFolderTouchesNothingWhileTheFirstHoldsIt) {
+  ScratchFolder folder;
+  copy_example();
+  RunInProgress first(folder.path(), "", RunInProgress::Output::Keep);
+  ASSERT_TRUE(first.wait_until([&] { return shows_the_form(first); }, 60)) << first.err();
+  const auto before = folder_state();
+
+  const auto second = run_zelvora(folder.path(), kAnswers, {}, 60);
+  EXPECT_EQ(second.exit_status, 1);
+  EXPECT_NE(second.err.find("zelvora: another run is using the folder " + folder.path()), std::string::npos)
+      << second.err;
+  EXPECT_EQ(second.out, "");
+  EXPECT_TRUE(folder_state() == before) << "the second run changed the folder";
+
+  // The first run goes on from its form as if alone.
+  first.give(kAnswers);
+  const int status = first.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << first.err();
+  expect_golden_outputs();
+
+  // Once it has ended, the folder is free.
+  const auto third = run_zelvora(folder.path(), kAnswers, {}, 60);
+  EXPECT_EQ(third.exit_status, 0) << third.err;
+  expect_golden_outputs();
+}
+
+TEST(EndToEnd, ARunKilledWithSigkillLeavesTheFolderFree) {
+  ScratchFolder folder;
+  copy_example();
+  {
+    RunInProgress killed(folder.path(), "", RunInProgress::Output::Keep);
+    ASSERT_TRUE(killed.wait_until([&] { return shows_the_form(killed); }, 60)) << killed.err();
+    killed.send(SIGKILL);
+    const int status = killed.wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+  const auto next = run_zelvora(folder.path(), kAnswers, {}, 60);
+  EXPECT_EQ(next.exit_status, 0) << next.err;
   expect_golden_outputs();
 }
 

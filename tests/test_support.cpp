@@ -359,8 +359,12 @@ RunInProgress::RunInProgress(const std::string& folder, std::string_view input, 
   in_ = in_pipe[1];
   if (pid_ < 0) throw std::runtime_error("fork failed");
   signal(SIGPIPE, SIG_IGN);
-  // The input is small: the pipe holds it whole.
-  if (write(in_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  give(input);
+}
+
+void RunInProgress::give(std::string_view more) {
+  if (in_ < 0 || more.empty()) return;
+  if (write(in_, more.data(), more.size()) != static_cast<ssize_t>(more.size())) {
     throw std::runtime_error("cannot write the input");
   }
 }

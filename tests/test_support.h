@@ -141,6 +141,7 @@ class RunInProgress {
   RunInProgress(const RunInProgress&) = delete;
   RunInProgress& operator=(const RunInProgress&) = delete;
 
+  void give(std::string_view more);  // more input (small: the pipe holds it)
   void send(int signal_number);
   void close_input();
   // Checks `condition` every fraction of a millisecond for at most `seconds`;
