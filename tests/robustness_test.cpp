@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +255,120 @@ TEST(Robustness, AHundredMegabyteLineIsReadInPiecesWithBoundedMemory) {
   if (!kSanitized) {
     EXPECT_GT(result.peak_memory_kb, 0);
     EXPECT_LT(result.peak_memory_kb, 64 * 1024) << "the input is not streamed";
+  }
+}
+
+// A network of 15 000 vertices and 150 000 arcs, and its coordinates file:
+// large enough that its tables go to the disk page by page long before the
+// run closes them. Its last line is longer than the `lines` field, which
+// brings up the dialogue at the end of the import.
+void write_large_network() {
+  constexpr long kVertices = 15'000;
+  constexpr long kArcs = 150'000;
+  std::string net = "*Vertices " + std::to_string(kVertices) + "\r\n";
+  std::string coordinates = "latitude,longitude,name,desc\r\n";
+  for (long v = 1; v <= kVertices; ++v) {
+    const std::string label = "Town " + std::to_string(v);
+    net += std::to_string(v) + " \"" + label + "\" 0.5000 0.5000 0.5000 x_fact 1.00 y_fact 1.00\r\n";
+    coordinates += std::to_string(35 + v % 30) + "." + std::to_string(1000 + v % 9000) + "," +
+                   std::to_string(v % 40 - 10) + ".5,\"" + label + ", XX\"," + std::to_string(v) + "\r\n";
+  }
+  net += "*Arcs\r\n";
+  for (long a = 0; a < kArcs; ++a) {
+    net += std::to_string(a * 7919 % kVertices + 1) + " " + std::to_string(a * 104729 % kVertices + 1) + " " +
+           std::to_string(a % 9 + 1) + "\r\n";
+  }
+  net += "\t" + std::string(300, 'x') + "\r\n";  // led by a tab: no arc
+  write_file("big.net", net);
+  write_file("big.txt", coordinates);
+}
+
+// Whether the files `a` and `b` hold the same bytes; for tables the date of
+// the last change (header bytes 1 to 3) is left out.
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return false;
+  const bool table = a.ends_with(".dbf");
+  std::string chunk_a(1 << 20, '\0'), chunk_b(1 << 20, '\0');
+  for (bool first = true;; first = false) {
+    in_a.read(chunk_a.data(), static_cast<std::streamsize>(chunk_a.size()));
+    in_b.read(chunk_b.data(), static_cast<std::streamsize>(chunk_b.size()));
+    const std::streamsize n = in_a.gcount();
+    if (n != in_b.gcount()) return false;
+    if (first && table && n > static_cast<std::streamsize>(dbf::kOffDay)) {
+      for (std::size_t i = dbf::kOffYear; i <= dbf::kOffDay; ++i) chunk_a[i] = chunk_b[i] = 0;
+    }
+    if (chunk_a.compare(0, static_cast<std::size_t>(n), chunk_b, 0, static_cast<std::size_t>(n)) != 0) return false;
+    if (n == 0) return true;
+  }
+}
+
+// Compares every file of the current folder with the file of that name in
+// `folder`, and the two folders' lists of names.
+void expect_same_files_as(const std::string& folder) {
+  std::vector<std::string> here, there;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) here.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) there.push_back(entry.path().filename());
+  std::sort(here.begin(), here.end());
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(here, there);
+  for (const std::string& name : here) {
+    EXPECT_TRUE(same_bytes(name, folder + "/" + name)) << name << " differs from the uninterrupted run's";
+  }
+}
+
+// A run ended by a signal while it holds its tables open leaves them with the
+// record count they were made with; the next run in that folder must still
+// replace them and give what an uninterrupted run gives.
+TEST(Robustness, ARunEndedByASignalLeavesAFolderTheNextRunWorksIn) {
+  // The form's answers, and Ignore at the dialogue.
+  constexpr const char* kAnswers = "big.net\nbig.txt\nYi";
+  ScratchFolder reference;
+  write_large_network();
+  const auto uninterrupted = run_zelvora(reference.path(), kAnswers, {}, kTimeoutSeconds);
+  ASSERT_EQ(uninterrupted.exit_status, 0) << uninterrupted.err;
+  ASSERT_EQ(count_of(uninterrupted.err, "Run-time error 205"), 1u) << uninterrupted.err;
+
+  auto grown_past = [](const char* file, std::uintmax_t bytes) {
+    return [file, bytes](const testing::RunInProgress&) {
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(file, ec);
+      return !ec && size > bytes;
+    };
+  };
+  const struct {
+    const char* label;
+    int signal;
+    std::string_view answers;  // the input before the signal, which stays open
+    // When to send it; the table it leaves with a count that is not its length.
+    std::function<bool(const testing::RunInProgress&)> when;
+    const char* table;
+  } cases[] = {
+      // `lines` grows only while the network is imported, `vertices` only
+      // while the arcs are parsed; a page reaches the disk once 2 MiB of a
+      // table are written.
+      {"at the import, by SIGTERM", SIGTERM, kAnswers, grown_past("lines.dbf", 4 << 20), "lines.dbf"},
+      {"during the parse, by SIGHUP", SIGHUP, kAnswers, grown_past("vertices.dbf", 1 << 20), "vertices.dbf"},
+      {"at the dialogue, by SIGINT (Ctrl-C)", SIGINT, "big.net\nbig.txt\nY",
+       [](const testing::RunInProgress& run) { return run.err().find("Run-time error 205") != std::string::npos; },
+       "lines.dbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    write_large_network();
+    {
+      testing::RunInProgress run(folder.path(), c.answers, testing::RunInProgress::Output::Drop);
+      ASSERT_TRUE(run.wait_until([&] { return c.when(run); }, kTimeoutSeconds)) << "not seen in time: " << run.err();
+      run.send(c.signal);
+      const int status = run.wait();
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
+    }
+    ASSERT_EQ(records(c.table), -1) << c.table << " was left whole: the signal came too late to show anything";
+
+    const auto next = run_zelvora(folder.path(), kAnswers, {}, kTimeoutSeconds);
+    ASSERT_EQ(next.exit_status, 0) << next.err;
+    expect_same_files_as(reference.path());
   }
 }
 
