@@ -1,8 +1,10 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,14 +28,20 @@ constexpr std::size_t kFlushAt = 1 << 16;
 constexpr int kMaxPlainRow = INT_MAX / 2;  // plain output has no bottom row
 
 // What the signal handlers need, set before they are installed. Only
-// async-signal-safe work happens in a handler: tcsetattr() and write().
+// async-signal-safe work happens in a handler: tcsetattr(), write() and
+// setting flags; redrawing is left to the key-reading loop, which a byte on
+// the wake pipe rouses.
 termios g_saved_modes{};
 termios g_raw_modes{};
 volatile sig_atomic_t g_have_modes = 0;
 volatile sig_atomic_t g_raw_active = 0;
-volatile sig_atomic_t g_out_tty = 0;
+volatile sig_atomic_t g_screen = 0;
+volatile sig_atomic_t g_wake_fd = -1;   // write end of the wake pipe
+volatile sig_atomic_t g_resumed = 0;    // continued after a stop
+volatile sig_atomic_t g_resized = 0;    // the window changed size
 // Plain attributes, the cursor to the bottom row and a fresh line there, so
-// the shell's prompt lands below whatever was on the screen.
+// the shell's prompt (or its "Stopped" line) lands below whatever was on the
+// screen.
 constexpr char kResetSequence[] = "\x1b[0m\x1b[999;1H\r\n";
 
 void leave_raw_mode() {
@@ -50,6 +58,19 @@ void enter_raw_mode() {
   }
 }
 
+void wake_key_loop() {
+  const int fd = g_wake_fd;
+  if (fd >= 0 && ::write(fd, "w", 1) < 0) {
+    // The pipe is full: the loop has a wake-up waiting already.
+  }
+}
+
+void reset_screen() {
+  if (g_screen && ::write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1) < 0) {
+    // Nothing more can be done for the screen.
+  }
+}
+
 void set_default_action(int sig) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -62,11 +83,7 @@ void set_default_action(int sig) {
 extern "C" void on_ending_signal(int sig) {
   const int saved_errno = errno;
   leave_raw_mode();
-  if (g_out_tty) {
-    if (::write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1) < 0) {
-      // Nothing more can be done for the screen.
-    }
-  }
+  reset_screen();
   set_default_action(sig);
   raise(sig);  // delivered as soon as this handler returns
   errno = saved_errno;
@@ -74,12 +91,14 @@ extern "C" void on_ending_signal(int sig) {
 
 struct sigaction g_stop_action {};
 
-// Ctrl+Z: the shell gets the terminal in its own modes while the program is
-// stopped; raw mode comes back when it goes on.
+// Ctrl+Z: the shell gets the terminal in its own modes, and the cursor below
+// the screen, while the program is stopped. Raw mode and the screen come back
+// in the key-reading loop; the stop may also have been dropped (a process
+// group without a shell to continue it), so this handler wakes the loop too.
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
-  const sig_atomic_t was_raw = g_raw_active;
   leave_raw_mode();
+  reset_screen();
   set_default_action(SIGTSTP);
   sigset_t stop;
   sigemptyset(&stop);
@@ -87,35 +106,68 @@ extern "C" void on_stop_signal(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stops here until continued
   sigaction(SIGTSTP, &g_stop_action, nullptr);
-  if (was_raw) enter_raw_mode();
+  g_resumed = 1;
+  wake_key_loop();
+  errno = saved_errno;
+}
+
+extern "C" void on_continue_signal(int) {
+  const int saved_errno = errno;
+  g_resumed = 1;
+  wake_key_loop();
+  errno = saved_errno;
+}
+
+extern "C" void on_resize_signal(int) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  wake_key_loop();
   errno = saved_errno;
 }
 
 // The signals whose handlers the console installs, and what they replaced.
+enum class Handling {
+  Ending,  // put the terminal back, then die of the signal
+  Crash,   // the same, for the program's own faults: handled even if ignored
+  Stop,    // Ctrl+Z (only with raw mode)
+  Screen,  // continued, or resized: the loop draws again (only with raw mode)
+};
 struct Installed {
   int sig;
-  bool crash;  // raised by the program's own fault: handled even if ignored
+  Handling handling;
   bool active = false;
   struct sigaction previous {};
 };
 Installed g_installed[] = {
-    {SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false},
-    {SIGSEGV, true},  {SIGABRT, true},  {SIGBUS, true},   {SIGFPE, true},   {SIGILL, true},
-    {SIGTSTP, false},
+    {SIGINT, Handling::Ending},  {SIGTERM, Handling::Ending}, {SIGHUP, Handling::Ending},
+    {SIGQUIT, Handling::Ending}, {SIGSEGV, Handling::Crash},  {SIGABRT, Handling::Crash},
+    {SIGBUS, Handling::Crash},   {SIGFPE, Handling::Crash},   {SIGILL, Handling::Crash},
+    {SIGTSTP, Handling::Stop},   {SIGCONT, Handling::Screen}, {SIGWINCH, Handling::Screen},
 };
 
-void install_handlers(bool stop_handler) {
+using Handler = void (*)(int);
+
+Handler handler_for(const Installed& entry) {
+  switch (entry.handling) {
+    case Handling::Stop: return on_stop_signal;
+    case Handling::Screen: return entry.sig == SIGCONT ? on_continue_signal : on_resize_signal;
+    default: return on_ending_signal;
+  }
+}
+
+void install_handlers(bool raw_keys) {
   for (Installed& entry : g_installed) {
-    if (entry.sig == SIGTSTP && !stop_handler) continue;
+    const bool for_raw_keys = entry.handling == Handling::Stop || entry.handling == Handling::Screen;
+    if (for_raw_keys && !raw_keys) continue;
     struct sigaction previous {};
     if (sigaction(entry.sig, nullptr, &previous) != 0) continue;
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (!entry.crash && previous.sa_handler == SIG_IGN) continue;
+    if (entry.handling != Handling::Crash && previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = entry.sig == SIGTSTP ? on_stop_signal : on_ending_signal;
+    action.sa_handler = handler_for(entry);
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (entry.sig == SIGTSTP) g_stop_action = action;
+    if (entry.handling == Handling::Stop) g_stop_action = action;
     if (sigaction(entry.sig, &action, nullptr) != 0) continue;
     entry.previous = previous;
     entry.active = true;
@@ -130,20 +182,47 @@ void remove_handlers() {
   }
 }
 
-
-int screen_rows() {
+winsize screen_size() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-  return 24;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
+  if (size.ws_row == 0) size.ws_row = 24;
+  if (size.ws_col == 0) size.ws_col = 80;
+  return size;
 }
+
+// A terminal that takes escape sequences: TERM names one. Without TERM, or
+// with "dumb", it gets what a pipe gets.
+bool draws_screen(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// Both descriptors lead to the same file, pipe or terminal.
+bool same_file(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string cursor_to(int row, int col) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+// What the console remembers of the screen for drawing it again is bounded:
+// rows and columns beyond these are not kept.
+constexpr int kShownRows = 512;
+constexpr int kShownCols = 1024;
 
 }  // namespace
 
-StdConsole::StdConsole() : in_tty_(isatty(STDIN_FILENO) == 1), out_tty_(isatty(STDOUT_FILENO) == 1) {
-  g_out_tty = out_tty_ ? 1 : 0;
+StdConsole::StdConsole()
+    : in_tty_(isatty(STDIN_FILENO) == 1),
+      screen_(isatty(STDOUT_FILENO) == 1 && draws_screen(std::getenv("TERM"))),
+      errors_join_output_(same_file(STDOUT_FILENO, STDERR_FILENO)) {
+  g_screen = screen_ ? 1 : 0;
   g_raw_active = 0;
   g_have_modes = 0;
-  if (in_tty_ && tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) {
+  g_resumed = 0;
+  g_resized = 0;
+  if (in_tty_ && screen_ && tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) {
     g_raw_modes = g_saved_modes;
     // Keys one by one, unechoed and untranslated; Ctrl+C still interrupts.
     g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
@@ -151,14 +230,31 @@ StdConsole::StdConsole() : in_tty_(isatty(STDIN_FILENO) == 1), out_tty_(isatty(S
     g_raw_modes.c_cc[VMIN] = 1;
     g_raw_modes.c_cc[VTIME] = 0;
     g_have_modes = 1;
+    raw_keys_ = true;
   }
-  if (out_tty_) rows_ = screen_rows();
-  if (in_tty_ || out_tty_) install_handlers(g_have_modes != 0);
+  if (screen_) {
+    const winsize size = screen_size();
+    rows_ = size.ws_row;
+    cols_ = size.ws_col;
+  }
+  if (raw_keys_) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wake_fd_ = fds[0];
+      g_wake_fd = fds[1];
+    }
+  }
+  if (raw_keys_ || screen_) install_handlers(raw_keys_);
 }
 
 StdConsole::~StdConsole() {
   restore();
   remove_handlers();
+  if (wake_fd_ >= 0) {
+    close(g_wake_fd);
+    g_wake_fd = -1;
+    close(wake_fd_);
+  }
 }
 
 void StdConsole::write_out(std::string_view bytes) {
@@ -186,9 +282,13 @@ void StdConsole::flush() {
 
 void StdConsole::clear() {
   row_ = col_ = 0;
-  if (out_tty_) {
+  if (screen_) {
     out_ += "\x1b[H\x1b[2J";
-    rows_ = screen_rows();
+    const winsize size = screen_size();
+    rows_ = size.ws_row;
+    cols_ = size.ws_col;
+    shown_.assign(static_cast<std::size_t>(std::min(rows_, kShownRows)), std::string());
+    shown_known_ = true;
     return;
   }
   // The stream cannot be wiped; what follows starts on a line of its own.
@@ -199,9 +299,7 @@ void StdConsole::clear() {
 void StdConsole::move_to(int row, int col) {
   row_ = std::max(row, 0);
   col_ = std::max(col, 0);
-  if (out_tty_) {
-    out_ += "\x1b[" + std::to_string(row_ + 1) + ";" + std::to_string(col_ + 1) + "H";
-  }
+  if (screen_) out_ += cursor_to(row_, col_);
   // Plain output moves when something is written there.
 }
 
@@ -228,10 +326,12 @@ std::string visible_text(std::string_view text) {
 }
 
 void StdConsole::write(std::string_view text) {
-  if (out_tty_) {
+  if (screen_) {
     // Labels and lines come from the user's files; on a terminal their control
     // bytes would be taken as commands (clear the screen, retitle the window).
-    out_.append(visible_text(text));
+    const std::string shown = visible_text(text);
+    out_.append(shown);
+    if (shown_known_) note_shown(shown);
   } else {
     plain_write(text);
   }
@@ -262,9 +362,13 @@ void StdConsole::plain_write(std::string_view text) {
 
 void StdConsole::new_line() {
   col_ = 0;
-  if (out_tty_) {
+  if (screen_) {
     out_ += "\r\n";
-    if (row_ < rows_ - 1) ++row_;
+    if (row_ < rows_ - 1) {
+      ++row_;
+    } else if (shown_known_) {
+      scroll_shown();
+    }
   } else {
     out_ += '\n';
     if (row_ < kMaxPlainRow) ++row_;
@@ -278,7 +382,7 @@ void StdConsole::new_line() {
 // new_line() and write() in one step: the printed lines of a long run go
 // through here.
 void StdConsole::print_line(std::string_view text) {
-  if (out_tty_) {
+  if (screen_) {
     Console::print_line(text);
     return;
   }
@@ -325,7 +429,7 @@ long count_line_breaks(std::string_view text) {
 }  // namespace
 
 void StdConsole::print_lines(std::string_view lines) {
-  if (out_tty_) {
+  if (screen_) {
     Console::print_lines(lines);
     return;
   }
@@ -351,22 +455,114 @@ void StdConsole::print_lines(std::string_view lines) {
   if (out_.size() >= kFlushAt) flush();
 }
 
+// Whether the cursor stands after text on its line, on the screen or in the
+// stream (where a clear() leaves the line that was written last open).
+bool StdConsole::mid_line() const { return screen_ ? col_ > 0 : stream_line_used_; }
+
 void StdConsole::restore() {
   // End the last line so whatever comes after the program starts on its own.
-  if (out_tty_ ? col_ > 0 : stream_line_used_) new_line();
+  if (mid_line()) new_line();
   flush();
   leave_raw_mode();
+}
+
+void StdConsole::begin_question() {
+  if (col_ != 0) {
+    new_line();
+  } else if (errors_join_output_ && mid_line()) {
+    // The question goes into this very stream: it must not be glued to the
+    // end of the line written last. Only the line break is added; the
+    // console's own rows go on as before.
+    out_ += '\n';
+    stream_row_ = row_;
+    stream_col_ = 0;
+    stream_line_used_ = false;
+  }
+  flush();
+  // The question is written past the console: what the screen shows is no
+  // longer what the console drew.
+  shown_known_ = false;
+  if (in_tty_) {
+    // Keys typed ahead, at the form or during the run, were meant for
+    // something else: neither the bytes read already nor those the terminal
+    // holds may answer the question.
+    in_.clear();
+    in_pos_ = 0;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+}
+
+// The screen remembers `text` as written at the cursor.
+void StdConsole::note_shown(std::string_view text) {
+  if (row_ >= kShownRows || col_ >= kShownCols) return;
+  const auto row = static_cast<std::size_t>(row_);
+  if (shown_.size() <= row) shown_.resize(row + 1);
+  std::string& line = shown_[row];
+  const auto col = static_cast<std::size_t>(col_);
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(kShownCols) - col);
+  if (line.size() < col + n) line.resize(col + n, ' ');
+  line.replace(col, n, text.substr(0, n));
+}
+
+// A line break on the bottom row moves the rows of the screen up by one.
+void StdConsole::scroll_shown() {
+  const auto bottom = static_cast<std::size_t>(std::min(rows_, kShownRows) - 1);
+  if (shown_.size() <= bottom) shown_.resize(bottom + 1);
+  shown_.pop_front();
+  shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(bottom), std::string());
+}
+
+// The screen drawn again from what the console remembers, each row cut to
+// the width of the window, and the cursor put back where it was.
+void StdConsole::redraw() {
+  std::string screen = "\x1b[H\x1b[2J";
+  const std::size_t rows = std::min(shown_.size(), static_cast<std::size_t>(rows_));
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string& line = shown_[r];
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    screen += cursor_to(static_cast<int>(r), 0);
+    screen.append(line, 0, std::min(line.size(), static_cast<std::size_t>(cols_)));
+  }
+  screen += cursor_to(row_, col_);
+  out_ += screen;
+}
+
+// The wake pipe had a byte: the program was continued after a stop, or the
+// window changed size. Runs in the key-reading loop, never in a handler.
+void StdConsole::after_signal() {
+  char drain[64];
+  while (::read(wake_fd_, drain, sizeof drain) > 0) {
+  }
+  const bool resumed = g_resumed != 0;
+  g_resumed = 0;
+  const bool resized = g_resized != 0;
+  g_resized = 0;
+  if (!resumed && !resized) return;
+  if (resumed && g_have_modes) {
+    // The shell may have set modes of its own while the program was stopped.
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_modes);
+    g_raw_active = 1;
+  }
+  const winsize size = screen_size();
+  rows_ = size.ws_row;
+  cols_ = size.ws_col;
+  if (shown_known_) redraw();
+  flush();
 }
 
 int StdConsole::read_byte(int wait_ms) {
   if (in_pos_ < in_.size()) return static_cast<unsigned char>(in_[in_pos_++]);
   if (input_ended_) return -1;
   for (;;) {
-    if (wait_ms >= 0) {
-      pollfd in{STDIN_FILENO, POLLIN, 0};
-      const int ready = poll(&in, 1, wait_ms);
+    if (wait_ms >= 0 || wake_fd_ >= 0) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      const int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1, wait_ms);
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) return -2;
+      if (ready > 0 && wake_fd_ >= 0 && fds[1].revents != 0) {
+        after_signal();
+        if (fds[0].revents == 0) continue;
+      }
     }
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -378,9 +574,11 @@ int StdConsole::read_byte(int wait_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {  // standard input was left non-blocking
       if (wait_ms >= 0) return -2;
-      pollfd in{STDIN_FILENO, POLLIN, 0};
-      poll(&in, 1, -1);
-      continue;
+      if (wake_fd_ < 0) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        poll(&in, 1, -1);
+      }
+      continue;  // (with the wake pipe, the poll above waits for both)
     }
     input_ended_ = true;  // end of file, a hung-up terminal, or a read error
     return -1;
@@ -446,7 +644,7 @@ std::optional<Key> StdConsole::read_sequence(int introducer) {
 Key StdConsole::read_key() {
   // Raw mode before the output goes out: a key typed as soon as the screen
   // shows is neither echoed nor held back for a whole line.
-  if (in_tty_) enter_raw_mode();
+  if (raw_keys_) enter_raw_mode();
   flush();
   for (;;) {
     const int b = read_byte(-1);

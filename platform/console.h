@@ -7,25 +7,33 @@
 //    followed by write(t).
 //  - Output is buffered; it is flushed before a key is read and by flush().
 //  - read_key() returns EndOfInput, again and again, once the input has ended.
+//  - begin_question() makes way for a question that another writer puts on
+//    the same screen or stream (the error dialogue on standard error).
 //  - restore() returns the terminal to the modes it had before; it is safe to
 //    call more than once. (The signal handlers put the modes back by
 //    themselves, with async-signal-safe calls only.)
 //
-// StdConsole decides once, in its constructor, whether standard input and
-// standard output are terminals. On a terminal it reads keys in raw mode and
-// writes xterm escape sequences; otherwise keys are the bytes of standard input
-// and the screen is plain text without control sequences: clear() writes
-// nothing, a later row starts a new line, a later column is reached with
-// blanks, and text that would land on what was already written is left out
-// (the form's edits), since a stream cannot go back.
+// StdConsole decides once, in its constructor, whether it draws a screen:
+// standard output is a terminal whose TERM is set and is not "dumb". A screen
+// gets xterm escape sequences; anything else (a pipe, a file, a dumb terminal)
+// gets plain text without control sequences: clear() writes nothing, a later
+// row starts a new line, a later column is reached with blanks, and text that
+// would land on what was already written is left out (the form's edits),
+// since a stream cannot go back.
 //
-// On a terminal the input side is in raw mode from the first read_key() until
-// restore(); output processing stays on. The terminal modes are also put back
-// when the process ends on SIGINT, SIGTERM, SIGHUP, SIGQUIT or a crash
-// signal, which then takes its default action; Ctrl+Z suspends with the modes
-// put back and raw mode returns on resuming.
+// Keys are the bytes of standard input. When it is a terminal and a screen is
+// drawn, the input is in raw mode from the first read_key() until restore();
+// output processing stays on. A terminal without a screen keeps its own modes
+// (its own echo and line editing show what is typed, which plain output
+// cannot). The terminal modes are also put back when the process ends on
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT or a crash signal, which then takes its
+// default action. Ctrl+Z suspends with the modes put back and the cursor
+// below the screen; on resuming (SIGCONT), and when the window changes size
+// (SIGWINCH), the key-reading loop puts raw mode back and draws the screen
+// again as the console last drew it, with the cursor where it was.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +83,16 @@ class Console {
   virtual void flush() = 0;
   virtual void restore() = 0;
 
+  // Before a question written past the console (the error dialogue): the
+  // output so far goes out and the question will begin on a line of its own.
+  // On a terminal, keys typed before this call are dropped, so only a key
+  // pressed once the question shows answers it; the bytes of a stream are all
+  // kept, and the answer is the next one.
+  virtual void begin_question() {
+    if (col() != 0) new_line();
+    flush();
+  }
+
   virtual void print_line(std::string_view text) {
     new_line();
     write(text);
@@ -105,11 +123,16 @@ class StdConsole : public Console {
   Key read_key() override;
   void flush() override;
   void restore() override;
+  void begin_question() override;
 
  private:
-  bool in_tty_ = false;
-  bool out_tty_ = false;
-  int rows_ = 24;  // screen height on a terminal; the last row scrolls
+  bool in_tty_ = false;   // keys come from a terminal
+  bool screen_ = false;   // output goes to a terminal that takes escape sequences
+  bool raw_keys_ = false;  // keys are read in raw mode (a terminal and a screen)
+  // Standard error is the same file or pipe as standard output (2>&1).
+  bool errors_join_output_ = false;
+  int rows_ = 24;  // screen size on a terminal; the last row scrolls
+  int cols_ = 80;
   int row_ = 0;
   int col_ = 0;
   std::string out_;  // pending output
@@ -121,11 +144,22 @@ class StdConsole : public Console {
   bool input_ended_ = false;
   std::string in_;  // bytes read but not yet decoded
   std::size_t in_pos_ = 0;
+  // What the screen shows, row by row, as far as the console drew it since
+  // its last clear(); unknown before the first clear() and once another
+  // writer has used the screen (begin_question()).
+  std::deque<std::string> shown_;
+  bool shown_known_ = false;
+  int wake_fd_ = -1;  // read end of the pipe the signal handlers write to
+  void note_shown(std::string_view text);
+  void scroll_shown();
+  void after_signal();  // raw mode and the screen again after SIGCONT, SIGWINCH
+  void redraw();
   int read_byte(int wait_ms);  // -1 at end of input, -2 when the wait ran out
   void unread_byte();          // the last byte read is read again
   std::optional<Key> read_sequence(int introducer);  // none for keys not known
   void write_out(std::string_view bytes);
   void plain_write(std::string_view text);
+  bool mid_line() const;
 };
 
 }  // namespace zelvora

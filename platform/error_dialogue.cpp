@@ -17,10 +17,10 @@ void to_error_stream(const std::string& text) {
 }  // namespace
 
 Choice ConsoleDialogue::choose(const RuntimeError& error) {
-  // The screen and the error stream are often the same terminal: what the
-  // console holds goes out first, and the question starts on a line of its own.
-  if (console_.col() != 0) console_.new_line();
-  console_.flush();
+  // The screen and the error stream are often the same terminal or stream:
+  // what the console holds goes out first, the question starts on a line of
+  // its own, and keys typed before it shows do not answer it.
+  console_.begin_question();
   to_error_stream("Run-time error " + std::to_string(error.code) + ": " + visible_text(error.message()) +
                   "\nA)bort or I)gnore? ");
   for (;;) {

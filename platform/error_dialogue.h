@@ -7,9 +7,11 @@
 //    alone when there is no detail).
 //  - choose() returns the user's answer; it never returns anything else and
 //    never ends the process itself. The caller acts on Abort (see Session).
-//  - ConsoleDialogue writes to standard error and reads its key through the
-//    console's key source: A aborts, I ignores (either case). When the input
-//    has ended it takes Abort, so an unattended run never hangs.
+//  - ConsoleDialogue writes to standard error, on a line of its own, and
+//    reads its key through the console's key source: A aborts, I ignores
+//    (either case). On a terminal only a key pressed once the question shows
+//    counts; through a pipe the answer is the next byte. When the input has
+//    ended it takes Abort, so an unattended run never hangs.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -276,7 +280,29 @@ class OwnTerminal {
   int slave_ = -1;
 };
 
+// TERM as a test needs it for the life of the object.
+class ScopedTerm {
+ public:
+  explicit ScopedTerm(const char* term) {
+    if (const char* was = std::getenv("TERM")) saved_ = was;
+    setenv("TERM", term, 1);
+  }
+  ~ScopedTerm() {
+    if (saved_) {
+      setenv("TERM", saved_->c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
+  }
+  ScopedTerm(const ScopedTerm&) = delete;
+  ScopedTerm& operator=(const ScopedTerm&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 TEST(ConsoleTerminal, RawWhileReadingLoneEscByTimeAndModesPutBack) {
+  ScopedTerm term("xterm");
   OwnTerminal terminal;
   ASSERT_TRUE(terminal.ok());
   const termios before = terminal.modes();
@@ -354,31 +380,87 @@ TEST(ConsoleDialogue, ReadsTheAnswerAndWritesToStandardError) {
   }
 }
 
+// How the program is started on its pseudo-terminal.
+struct PtyOptions {
+  const char* term = "xterm";  // the TERM it sees; nullptr leaves TERM unset
+  // As a job of a shell: in a process group of its own, the terminal's
+  // foreground group, whose parent (a stand-in for the shell) stays in the
+  // session. Only such a job really stops on Ctrl+Z; the program as the
+  // session's leader forms a group without a shell, where the stop is dropped.
+  bool as_job = false;
+};
+
 // The program on a pseudo-terminal of its own, in the current folder. The
 // test keeps the terminal's slave side open, so its modes can be read before,
 // during and after the run.
 class PtyRun {
  public:
-  PtyRun() {
+  explicit PtyRun(PtyOptions options = {}) {
     winsize size{24, 80, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     tcgetattr(slave_, &before_);
+    int report[2];
+    if (pipe(report) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
+      close(report[0]);
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) signal(sig, SIG_DFL);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU, SIGCONT, SIGWINCH}) {
+        signal(sig, SIG_DFL);
+      }
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (login_tty(slave_) != 0) _exit(126);
-      execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
+      if (options.term) {
+        setenv("TERM", options.term, 1);
+      } else {
+        unsetenv("TERM");
+      }
+      if (!options.as_job) {
+        close(report[1]);
+        if (login_tty(slave_) != 0) _exit(126);
+        execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      // The stand-in shell: leads the session, starts the job in the
+      // foreground and waits for it, letting it stop and go on meanwhile.
+      if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(126);
+      const pid_t job = fork();
+      if (job == 0) {
+        close(report[1]);
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(slave_, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
+        close(slave_);
+        execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      setpgid(job, job);
+      if (::write(report[1], &job, sizeof job) != sizeof job) _exit(126);
+      close(report[1]);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
     }
+    close(report[1]);
+    program_ = pid_;
+    if (options.as_job && (pid_ < 0 || ::read(report[0], &program_, sizeof program_) != sizeof program_)) {
+      program_ = -1;
+    }
+    close(report[0]);
   }
   ~PtyRun() {
     if (pid_ > 0 && !ended_) {
+      if (program_ > 0) kill(program_, SIGKILL);
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -388,21 +470,28 @@ class PtyRun {
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
 
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
+  bool started() const { return pid_ > 0 && program_ > 0; }
+  pid_t pid() const { return program_; }  // the program's own process
   const termios& before() const { return before_; }
   termios modes() const {
     termios t{};
     tcgetattr(slave_, &t);
     return t;
   }
+  bool raw() const { return (modes().c_lflag & ICANON) == 0; }
+  void set_modes(const termios& t) { tcsetattr(slave_, TCSANOW, &t); }
+  void resize(unsigned short rows, unsigned short cols) {
+    const winsize size{rows, cols, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);  // the foreground group gets SIGWINCH
+  }
 
   // Everything the program wrote to its terminal so far.
   std::string screen;
 
-  bool wait_for_text(const std::string& text, int seconds = 20) {
+  // Waits until `text` shows in what was written from offset `from` on.
+  bool wait_for_text(const std::string& text, int seconds = 20, std::size_t from = 0) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (screen.find(text) == std::string::npos) {
+    while (screen.find(text, from) == std::string::npos) {
       if (Clock::now() > deadline) return false;
       read_some(100);
     }
@@ -410,11 +499,31 @@ class PtyRun {
   }
   bool wait_for_raw(int seconds = 10) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while ((modes().c_lflag & ICANON) != 0) {
+    while (!raw()) {
       if (Clock::now() > deadline) return false;
       read_some(10);
     }
     return true;
+  }
+  // Waits until the program's process is stopped.
+  bool wait_for_stop(int seconds = 10) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+      read_some(10);
+      const std::string stat = read_file("/proc/" + std::to_string(program_) + "/stat");
+      const std::size_t paren = stat.rfind(')');
+      if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T') {
+        while (read_some(0)) {  // what it wrote before it stopped
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+  // Reads what the program writes for `ms` milliseconds.
+  void watch(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) read_some(10);
   }
   void type(const std::string& bytes) {
     if (::write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "cannot type";
@@ -424,22 +533,26 @@ class PtyRun {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
       read_some(50);
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
+      if (ended()) {
         while (read_some(0)) {
         }
-        return status;
+        return status_;
       }
     }
     return -1;
+  }
+  bool ended() {
+    if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_;
   }
 
  private:
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the process started: the program, or the stand-in shell
+  pid_t program_ = -1;  // the program itself
   bool ended_ = false;
+  int status_ = 0;
   termios before_{};
 
   bool read_some(int wait_ms) {
@@ -555,6 +668,125 @@ TEST(Terminal, AbortInTheErrorDialoguePutsTheModesBack) {
   EXPECT_TRUE(same_modes(run.modes(), run.before()));
 }
 
+TEST(Terminal, KeysTypedBeforeTheErrorDialogueDoNotAnswerIt) {
+  ScratchFolder folder;
+  PtyRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
+  ASSERT_TRUE(run.wait_for_raw());
+  // Typed in one go, as a fast typist types ahead: kept, the last two keys
+  // would answer both dialogues with Ignore before either was seen.
+  run.type("nope.net\rnope.txt\rNii");
+  ASSERT_TRUE(run.wait_for_text("A)bort or I)gnore? ")) << run.screen;
+  run.watch(500);
+  EXPECT_FALSE(run.ended()) << run.screen;
+  EXPECT_EQ(run.screen.find("Ignore"), std::string::npos);
+  run.type("a");  // pressed after the question showed: it counts
+  const int status = run.wait_for_end(20);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(run.screen.find("A)bort or I)gnore? Abort"), std::string::npos);
+  EXPECT_TRUE(same_modes(run.modes(), run.before()));
+}
+
+// Ctrl+Z and going on, a stop and a continue sent from outside, and a
+// resized window each leave the form drawn again, with what was typed and
+// the cursor in the field, and typing goes on where it stopped.
+TEST(Terminal, FormDrawnAgainAfterAStopOrAResize) {
+  enum class Interruption { CtrlZ, StopSignal, Resize };
+  const struct {
+    const char* label;
+    Interruption interruption;
+  } cases[] = {
+      {"Ctrl+Z, then continued", Interruption::CtrlZ},
+      {"SIGSTOP while a shell changes the modes, then SIGCONT", Interruption::StopSignal},
+      {"window resized", Interruption::Resize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_examples();
+    PtyRun run({.as_job = true});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
+    ASSERT_TRUE(run.wait_for_raw());
+    run.type("cit");
+    ASSERT_TRUE(run.wait_for_text("cit         ")) << run.screen;
+    std::size_t mark = run.screen.size();
+    switch (c.interruption) {
+      case Interruption::CtrlZ:
+        run.type("\x1a");
+        ASSERT_TRUE(run.wait_for_stop());
+        EXPECT_TRUE(same_modes(run.modes(), run.before()));  // the shell's modes while stopped
+        // The cursor went below the form, so the shell's lines do not land on it.
+        EXPECT_NE(run.screen.find("\x1b[999;1H", mark), std::string::npos);
+        mark = run.screen.size();
+        kill(run.pid(), SIGCONT);
+        break;
+      case Interruption::StopSignal: {
+        kill(run.pid(), SIGSTOP);
+        ASSERT_TRUE(run.wait_for_stop());
+        run.set_modes(run.before());  // as a shell does when it takes the terminal back
+        mark = run.screen.size();
+        kill(run.pid(), SIGCONT);
+        break;
+      }
+      case Interruption::Resize:
+        run.resize(30, 100);
+        break;
+    }
+    // The whole screen again, ending with the cursor after "cit".
+    ASSERT_TRUE(run.wait_for_text("N\x1b[22;67H", 20, mark)) << run.screen.substr(mark);
+    const std::string redrawn = run.screen.substr(mark);
+    EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(redrawn.find("\x1b[2;1HThis program reads an output file of "), std::string::npos);
+    EXPECT_NE(redrawn.find("\x1b[18;1Hzelvora, by the zelvora developers, 2026"), std::string::npos);
+    EXPECT_NE(redrawn.find("\x1b[22;1H Provide the name of the Pajek .net file (e.g., geo.net)       cit"),
+              std::string::npos);
+    EXPECT_NE(redrawn.find("\x1b[24;1H Do you wish the arcs and/or edges to be values? (Y/N)         N"),
+              std::string::npos);
+    EXPECT_TRUE(run.raw());
+    run.type("ies.net\rcities.txt\ry");
+    const int status = run.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(same_modes(run.modes(), run.before()));
+    EXPECT_FALSE(read_file("pajek.net").empty());  // "cit" typed before, "ies.net" after: one name
+  }
+}
+
+// A terminal that takes no escape sequences gets the plain text a pipe gets;
+// its keys are read as the terminal delivers them, in its own modes.
+TEST(Terminal, DumbTerminalGetsPlainText) {
+  const struct {
+    const char* label;
+    const char* term;
+  } cases[] = {
+      {"TERM=dumb", "dumb"},
+      {"TERM unset", nullptr},
+      {"TERM empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_examples();
+    PtyRun run({.term = c.term});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_text("(Y/N)         N")) << run.screen;
+    run.watch(200);
+    EXPECT_TRUE(same_modes(run.modes(), run.before()));
+    run.type("cities.net\rcities.txt\ry\r");
+    const int status = run.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(same_modes(run.modes(), run.before()));
+    EXPECT_EQ(run.screen.find('\x1b'), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("\r\n Provide the name of the Pajek .net file (e.g., geo.net)       "),
+              std::string::npos);
+    EXPECT_FALSE(read_file("pajek.net").empty());
+  }
+}
+
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -598,6 +830,82 @@ TEST(Pipes, FormReadFromStandardInputAndPlainOutput) {
       EXPECT_TRUE(exists("pajek.net"));
       EXPECT_EQ(result.out.back(), '\n');
     }
+  }
+}
+
+// The program in the current folder with `input` as its standard input and
+// its standard output and standard error on one pipe, as in
+// `zelvora 2>&1 | tee log`: all it wrote, in order, and its exit status.
+std::pair<std::string, int> run_joined(const std::string& input) {
+  write_file("input.bin", input);
+  int fds[2];
+  if (pipe(fds) != 0) return {"no pipe", -1};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("input.bin", O_RDONLY);
+    if (in < 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(in);
+    close(fds[0]);
+    close(fds[1]);
+    execl(ZELVORA_BINARY, ZELVORA_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string joined;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    joined.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {joined, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// With both streams on one pipe the dialogue's question begins a line of its
+// own, and the stream holds what the two separate streams hold, the
+// question's line break aside.
+TEST(Pipes, DialogueBeginsItsOwnLineWhenErrorsJoinTheOutput) {
+  const std::string question = "Run-time error 101: file open error;file 'temp.txt'\nA)bort or I)gnore? ";
+  const struct {
+    const char* label;
+    const char* input;
+    int exit_status;
+    std::size_t dialogues;
+    bool added_break;  // false where the output ends at the dialogue: its last line break comes first
+  } cases[] = {
+      {"Abort at the first dialogue", "nope.net\nnope.txt\nNa", 2, 1, false},
+      {"both dialogues ignored", "nope.net\nnope.txt\nNii", 0, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    const auto [joined, exit_status] = run_joined(c.input);
+    EXPECT_EQ(exit_status, c.exit_status) << joined;
+    EXPECT_EQ(count_of(joined, question), c.dialogues) << joined;
+    EXPECT_EQ(count_of(joined, "\n" + question), c.dialogues) << joined;
+    EXPECT_NE(joined.find("(Y/N)         N\n" + question), std::string::npos) << joined;
+
+    const auto separate = run_zelvora(folder.path(), c.input, {}, 60);
+    EXPECT_EQ(separate.exit_status, c.exit_status);
+    // Taking the dialogue's own text out of the joined stream leaves standard
+    // output as it is alone, with at most the question's line break added.
+    std::string rest = joined;
+    for (const std::string answer : {"Abort\n", "Ignore\n"}) {
+      for (std::size_t at = rest.find(question + answer); at != std::string::npos;
+           at = rest.find(question + answer)) {
+        rest.erase(at, question.size() + answer.size());
+      }
+    }
+    const std::size_t glued = separate.out.find("(Y/N)         N") + std::strlen("(Y/N)         N");
+    EXPECT_EQ(rest, c.added_break ? separate.out.substr(0, glued) + "\n" + separate.out.substr(glued)
+                                  : separate.out);
   }
 }
 
