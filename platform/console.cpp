@@ -20,9 +20,9 @@ namespace zelvora {
 
 namespace {
 
-// A lone Esc and the start of a key sequence begin with the same byte; bytes
-// of one sequence arrive together, so a byte that does not follow within
-// this time belongs to the next key.
+// A lone Esc and the start of a key sequence begin with the same byte (and
+// so do CR alone and CR LF); bytes of one key arrive together, so a byte that
+// does not follow within this time belongs to the next key.
 constexpr int kSequenceWaitMs = 50;
 constexpr std::size_t kFlushAt = 1 << 16;
 constexpr int kMaxPlainRow = INT_MAX / 2;  // plain output has no bottom row
@@ -486,8 +486,7 @@ void StdConsole::begin_question() {
     // Keys typed ahead, at the form or during the run, were meant for
     // something else: neither the bytes read already nor those the terminal
     // holds may answer the question.
-    in_.clear();
-    in_pos_ = 0;
+    keys_.clear();
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
 }
@@ -550,15 +549,13 @@ void StdConsole::after_signal() {
   flush();
 }
 
-int StdConsole::read_byte(int wait_ms) {
-  if (in_pos_ < in_.size()) return static_cast<unsigned char>(in_[in_pos_++]);
-  if (input_ended_) return -1;
+StdConsole::Input StdConsole::read_input(int wait_ms) {
   for (;;) {
     if (wait_ms >= 0 || wake_fd_ >= 0) {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       const int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1, wait_ms);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) return -2;
+      if (ready == 0) return Input::TimedOut;
       if (ready > 0 && wake_fd_ >= 0 && fds[1].revents != 0) {
         after_signal();
         if (fds[0].revents == 0) continue;
@@ -567,13 +564,12 @@ int StdConsole::read_byte(int wait_ms) {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      in_.assign(buffer, static_cast<std::size_t>(n));
-      in_pos_ = 1;
-      return static_cast<unsigned char>(in_[0]);
+      keys_.push(std::string_view(buffer, static_cast<std::size_t>(n)));
+      return Input::Bytes;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {  // standard input was left non-blocking
-      if (wait_ms >= 0) return -2;
+      if (wait_ms >= 0) return Input::TimedOut;
       if (wake_fd_ < 0) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         poll(&in, 1, -1);
@@ -581,63 +577,7 @@ int StdConsole::read_byte(int wait_ms) {
       continue;  // (with the wake pipe, the poll above waits for both)
     }
     input_ended_ = true;  // end of file, a hung-up terminal, or a read error
-    return -1;
-  }
-}
-
-void StdConsole::unread_byte() {
-  if (in_pos_ > 0) --in_pos_;
-}
-
-namespace {
-
-// The key that ends an ESC O or ESC [ sequence with the letter `final_byte`.
-std::optional<Key> letter_key(int final_byte) {
-  switch (final_byte) {
-    case 'A': return Key{KeyKind::Up, 0};
-    case 'B': return Key{KeyKind::Down, 0};
-    case 'C': return Key{KeyKind::Right, 0};
-    case 'D': return Key{KeyKind::Left, 0};
-    case 'H': return Key{KeyKind::Home, 0};
-    case 'F': return Key{KeyKind::End, 0};
-    case 'Z': return Key{KeyKind::ShiftTab, 0};
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
-
-std::optional<Key> StdConsole::read_sequence(int introducer) {
-  if (introducer == 'O') {
-    const int b = read_byte(kSequenceWaitMs);
-    if (b < 0) return std::nullopt;
-    if (b == 'M') return Key{KeyKind::Enter, 0};  // Enter of the keypad
-    return letter_key(b);
-  }
-  // ESC [ parameters intermediates final
-  std::string params;
-  int b = read_byte(kSequenceWaitMs);
-  while (b >= 0x30 && b <= 0x3f) {
-    if (params.size() < 16) params += static_cast<char>(b);
-    b = read_byte(kSequenceWaitMs);
-  }
-  while (b >= 0x20 && b <= 0x2f) b = read_byte(kSequenceWaitMs);
-  if (b < 0x40 || b > 0x7e) {
-    if (b >= 0) unread_byte();  // not part of a sequence after all
-    return std::nullopt;
-  }
-  if (b != '~') return letter_key(b);
-  const int number = std::atoi(params.c_str());  // the part before any ';'
-  switch (number) {
-    case 1:
-    case 7: return Key{KeyKind::Home, 0};
-    case 4:
-    case 8: return Key{KeyKind::End, 0};
-    case 2: return Key{KeyKind::Insert, 0};
-    case 3: return Key{KeyKind::Delete, 0};
-    case 5: return Key{KeyKind::PageUp, 0};
-    case 6: return Key{KeyKind::PageDown, 0};
-    default: return std::nullopt;
+    return Input::Ended;
   }
 }
 
@@ -647,31 +587,12 @@ Key StdConsole::read_key() {
   if (raw_keys_) enter_raw_mode();
   flush();
   for (;;) {
-    const int b = read_byte(-1);
-    if (b < 0) return Key{KeyKind::EndOfInput, 0};
-    switch (b) {
-      case 27: {
-        const int next = read_byte(kSequenceWaitMs);
-        if (next == '[' || next == 'O') {
-          if (std::optional<Key> k = read_sequence(next)) return *k;
-          continue;  // a key the form has no use for
-        }
-        if (next >= 0) unread_byte();
-        return Key{KeyKind::Esc, 0};
-      }
-      case 13: {
-        const int next = read_byte(kSequenceWaitMs);
-        if (next >= 0 && next != 10) unread_byte();
-        return Key{KeyKind::Enter, 0};
-      }
-      case 10: return Key{KeyKind::Enter, 0};
-      case 9: return Key{KeyKind::Tab, 0};
-      case 8:
-      case 127: return Key{KeyKind::Backspace, 0};
-      default:
-        if (b >= 32) return Key{KeyKind::Char, static_cast<char>(b)};
-        continue;  // other control bytes mean nothing here
-    }
+    if (std::optional<Key> key = keys_.next()) return *key;
+    // The bytes held, if any, wait for more: for as long as a key's bytes
+    // take to arrive together, when they may be the start of a longer key.
+    if (!input_ended_ && read_input(keys_.empty() ? -1 : kSequenceWaitMs) == Input::Bytes) continue;
+    if (std::optional<Key> key = keys_.next(true)) return *key;
+    if (input_ended_ && keys_.empty()) return Key{KeyKind::EndOfInput, 0};
   }
 }
 

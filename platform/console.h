@@ -21,7 +21,9 @@
 // would land on what was already written is left out (the form's edits),
 // since a stream cannot go back.
 //
-// Keys are the bytes of standard input. When it is a terminal and a screen is
+// Keys are decoded from the bytes of standard input by a KeyDecoder; the
+// console only reads the bytes and tells the decoder when none came in time
+// (a lone Esc, a CR without LF). When the input is a terminal and a screen is
 // drawn, the input is in raw mode from the first read_key() until restore();
 // output processing stays on. A terminal without a screen keeps its own modes
 // (its own echo and line editing show what is typed, which plain output
@@ -38,33 +40,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_decoder.h"
+
 namespace zelvora {
-
-enum class KeyKind {
-  Char,       // a typed character, in Key::ch
-  Enter,
-  Tab,
-  ShiftTab,
-  Up,
-  Down,
-  Left,
-  Right,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Insert,
-  Delete,
-  Backspace,
-  Esc,
-  EndOfInput,
-};
-
-struct Key {
-  KeyKind kind = KeyKind::EndOfInput;
-  char ch = 0;
-  bool operator==(const Key&) const = default;
-};
 
 // `text` with every control byte (0 to 31, and 127) shown as "?": what may be
 // written to a terminal of text that came from the user's files.
@@ -142,8 +120,7 @@ class StdConsole : public Console {
   int stream_col_ = 0;
   bool stream_line_used_ = false;
   bool input_ended_ = false;
-  std::string in_;  // bytes read but not yet decoded
-  std::size_t in_pos_ = 0;
+  KeyDecoder keys_;  // bytes read but not yet made into keys
   // What the screen shows, row by row, as far as the console drew it since
   // its last clear(); unknown before the first clear() and once another
   // writer has used the screen (begin_question()).
@@ -154,9 +131,8 @@ class StdConsole : public Console {
   void scroll_shown();
   void after_signal();  // raw mode and the screen again after SIGCONT, SIGWINCH
   void redraw();
-  int read_byte(int wait_ms);  // -1 at end of input, -2 when the wait ran out
-  void unread_byte();          // the last byte read is read again
-  std::optional<Key> read_sequence(int introducer);  // none for keys not known
+  enum class Input { Bytes, TimedOut, Ended };
+  Input read_input(int wait_ms);  // what arrived goes to keys_; -1 waits for ever
   void write_out(std::string_view bytes);
   void plain_write(std::string_view text);
   bool mid_line() const;

@@ -34,6 +34,7 @@ namespace zelvora {
 namespace {
 
 using testing::exists;
+using testing::key_text;
 using testing::read_file;
 using testing::run_zelvora;
 using testing::ScratchFolder;
@@ -41,29 +42,6 @@ using testing::ScriptedConsole;
 using testing::source_path;
 using testing::write_file;
 using Clock = std::chrono::steady_clock;
-
-std::string key_text(const Key& key) {
-  switch (key.kind) {
-    case KeyKind::Char: return std::string("'") + key.ch + "'";
-    case KeyKind::Enter: return "Enter";
-    case KeyKind::Tab: return "Tab";
-    case KeyKind::ShiftTab: return "ShiftTab";
-    case KeyKind::Up: return "Up";
-    case KeyKind::Down: return "Down";
-    case KeyKind::Left: return "Left";
-    case KeyKind::Right: return "Right";
-    case KeyKind::Home: return "Home";
-    case KeyKind::End: return "End";
-    case KeyKind::PageUp: return "PageUp";
-    case KeyKind::PageDown: return "PageDown";
-    case KeyKind::Insert: return "Insert";
-    case KeyKind::Delete: return "Delete";
-    case KeyKind::Backspace: return "Backspace";
-    case KeyKind::Esc: return "Esc";
-    case KeyKind::EndOfInput: return "EndOfInput";
-  }
-  return "?";
-}
 
 // Points one of the process's standard descriptors elsewhere for the life of
 // the object. Test assertions belong after it is gone.
@@ -118,32 +96,20 @@ std::string keys_from_pipe(const std::string& bytes) {
   return keys;
 }
 
+// The console's side of reading keys from a stream: what it reads goes through
+// the decoder (tests/key_decoder_test.cpp), the bytes held at the end are
+// decided as they stand, and the end of the input stays the end.
 TEST(ConsoleKeys, BytesFromAPipeBecomeKeys) {
   const struct {
     const char* label;
     std::string bytes;
     const char* keys;
   } cases[] = {
-      {"printable characters", "a Z~", "'a' ' ' 'Z' '~'"},
-      {"bytes above 127 are characters", "\xc3\xa9", "'\xc3' '\xa9'"},
-      {"CR, LF and CR LF are one Enter each", "a\rb\nc\r\nd", "'a' Enter 'b' Enter 'c' Enter 'd'"},
-      {"LF CR is two", "\n\r", "Enter Enter"},
+      {"characters and CR LF", "a\r\nb", "'a' Enter 'b'"},
+      {"a sequence", "\x1b[A\x1b[6~", "Up PageDown"},
       {"CR at the end", "\r", "Enter"},
-      {"tab", "\t", "Tab"},
-      {"DEL and ^H are Backspace", "\x7f\x08", "Backspace Backspace"},
-      {"arrows, CSI form", "\x1b[A\x1b[B\x1b[C\x1b[D", "Up Down Right Left"},
-      {"arrows, SS3 form", "\x1bOA\x1bOB\x1bOC\x1bOD", "Up Down Right Left"},
-      {"Shift+Tab", "\x1b[Z", "ShiftTab"},
-      {"Home and End forms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
-       "Home End Home End Home End Home End"},
-      {"Page Up, Page Down, Insert, Delete", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", "PageUp PageDown Insert Delete"},
-      {"arrow with a modifier", "\x1b[1;5A", "Up"},
-      {"Esc before another character", "\x1bx", "Esc 'x'"},
-      {"two Esc", "\x1b\x1b", "Esc Esc"},
       {"Esc at the end", "a\x1b", "'a' Esc"},
-      {"unknown sequence is passed over", "\x1b[15~x", "'x'"},
       {"cut-off sequence", "\x1b[1;", ""},
-      {"other control bytes are passed over", std::string("\x01\x00z", 3), "'z'"},
       {"nothing at all", "", ""},
   };
   for (const auto& c : cases) {

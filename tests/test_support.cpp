@@ -75,6 +75,29 @@ std::vector<Key> typed(std::string_view text) {
   return keys;
 }
 
+std::string key_text(const Key& key) {
+  switch (key.kind) {
+    case KeyKind::Char: return std::string("'") + key.ch + "'";
+    case KeyKind::Enter: return "Enter";
+    case KeyKind::Tab: return "Tab";
+    case KeyKind::ShiftTab: return "ShiftTab";
+    case KeyKind::Up: return "Up";
+    case KeyKind::Down: return "Down";
+    case KeyKind::Left: return "Left";
+    case KeyKind::Right: return "Right";
+    case KeyKind::Home: return "Home";
+    case KeyKind::End: return "End";
+    case KeyKind::PageUp: return "PageUp";
+    case KeyKind::PageDown: return "PageDown";
+    case KeyKind::Insert: return "Insert";
+    case KeyKind::Delete: return "Delete";
+    case KeyKind::Backspace: return "Backspace";
+    case KeyKind::Esc: return "Esc";
+    case KeyKind::EndOfInput: return "EndOfInput";
+  }
+  return "?";
+}
+
 Choice AnsweringDialogue::choose(const RuntimeError& error) {
   reports.push_back(error);
   if (answers_.empty()) return Choice::Ignore;

@@ -48,6 +48,8 @@ class ScriptedConsole : public Console {
 
 // Keys for typed text: one Char key per byte.
 std::vector<Key> typed(std::string_view text);
+// A key as a test shows it: 'x' for a character, else the key's name.
+std::string key_text(const Key& key);
 
 // An error dialogue that answers from a list (Ignore when the list runs out)
 // and keeps every report it was shown.
