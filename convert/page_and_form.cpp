@@ -2,9 +2,7 @@
 // user. The page tells what the program reads and writes; the form asks for
 // the network file, the coordinates file and whether arc and edge values
 // become line widths on the map.
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "convert/phases.h"
@@ -39,16 +37,6 @@ constexpr const char* kPage[] = {
     "zelvora, by the zelvora developers, 2026",
 };
 
-// The access operation of a field: reads the variable, or assigns it.
-std::function<std::string(std::optional<std::string>)> access_to(std::string& variable) {
-  return [&variable](std::optional<std::string> value) {
-    if (value) variable = std::move(*value);
-    return variable;
-  };
-}
-
-bool always_valid() { return true; }
-
 }  // namespace
 
 void page_and_form(Session& session, RunVars& vars) {
@@ -64,24 +52,24 @@ void page_and_form(Session& session, RunVars& vars) {
   struct Question {
     int row;
     const char* prompt;
-    const char* name;
-    std::string& variable;
+    std::string& variable;  // the field starts with its value, and its width
   };
   const Question questions[] = {
-      {21, "Provide the name of the Pajek .net file (e.g., geo.net)      ", "vpajek", vars.vpajek},
-      {22, "Provide the name of the file with coordinates (e.g, geo.txt) ", "vname", vars.vname},
-      {23, "Do you wish the arcs and/or edges to be values? (Y/N)        ", "vyes", vars.vyes},
+      {21, "Provide the name of the Pajek .net file (e.g., geo.net)      ", vars.vpajek},
+      {22, "Provide the name of the file with coordinates (e.g, geo.txt) ", vars.vname},
+      {23, "Do you wish the arcs and/or edges to be values? (Y/N)        ", vars.vyes},
   };
-  std::vector<FormField> getlist;
+  std::vector<FormField> fields;
   for (const Question& q : questions) {
     console.move_to(q.row, 1);
     console.write(q.prompt);
-    getlist.push_back(make_field(console.row(), console.col() + 1, q.name, access_to(q.variable), always_valid));
-    show_field(console, getlist.back());
+    // One blank column between the prompt and its field.
+    fields.push_back(FormField{console.row(), console.col() + 1, q.variable});
+    show_field(console, fields.back());
   }
 
-  read_form(console, getlist);
-  getlist.clear();
+  read_form(console, fields);
+  for (std::size_t i = 0; i < fields.size(); ++i) questions[i].variable = fields[i].text;
 
   vars.vname = alltrim(vars.vname);
   vars.vpajek = alltrim(vars.vpajek);

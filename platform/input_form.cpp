@@ -1,25 +1,10 @@
 #include "platform/input_form.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/console.h"
 
 namespace zelvora {
-
-FormField make_field(int row, int col, std::string name,
-                     std::function<std::string(std::optional<std::string>)> access,
-                     std::function<bool()> valid) {
-  FormField field;
-  field.row = row;
-  field.col = col;
-  field.name = std::move(name);
-  field.access = std::move(access);
-  field.valid = std::move(valid);
-  field.text = field.access(std::nullopt);
-  field.width = static_cast<int>(field.text.size());
-  return field;
-}
 
 void show_field(Console& console, const FormField& field) {
   console.move_to(field.row, field.col);
@@ -34,21 +19,19 @@ enum class Target { Stay, Next, Previous, End };
 // The editing state of the field the cursor is in.
 class FieldEdit {
  public:
-  FieldEdit(Console& console, FormField& field)
-      : console_(console), field_(field), entry_value_(field.access(std::nullopt)), entry_text_(field.text) {
+  FieldEdit(Console& console, FormField& field) : console_(console), field_(field), entry_text_(field.text) {
     place_cursor();
   }
 
-  bool changed() const { return changed_; }
-  bool filled() const { return pos_ >= field_.width; }
+  bool filled() const { return pos_ >= width(); }
 
   // Typing overwrites, or inserts and shifts the rest right. An insert into
   // a field whose last position holds a character is refused rather than
   // pushing that character out unseen.
   void type(char ch, bool insert) {
     std::string& text = field_.text;
-    if (field_.width == 0) return;
-    if (insert && pos_ < field_.width - 1) {
+    if (width() == 0) return;
+    if (insert && pos_ < width() - 1) {
       if (text.back() != ' ') return;
       text.insert(static_cast<std::size_t>(pos_), 1, ch);
       text.pop_back();
@@ -56,7 +39,6 @@ class FieldEdit {
       text[static_cast<std::size_t>(pos_)] = ch;
     }
     ++pos_;
-    changed_ = true;
     redraw();
   }
 
@@ -68,33 +50,20 @@ class FieldEdit {
     move(last == std::string::npos ? 0 : static_cast<int>(last) + 1);
   }
   void backspace() {
-    if (pos_ == 0 || pos_ > field_.width) return;
+    if (pos_ == 0 || pos_ > width()) return;
     --pos_;
     erase_at_cursor();
   }
   void erase_at_cursor() {
-    if (pos_ >= field_.width) return;
+    if (pos_ >= width()) return;
     field_.text.erase(static_cast<std::size_t>(pos_), 1);
     field_.text.push_back(' ');
-    changed_ = true;
     redraw();
   }
 
-  // The field's text goes to its variable when it was edited.
-  void assign() {
-    if (changed_) field_.access(field_.text);
-    changed_ = false;
-  }
-
-  // The cursor stays in the field after all: back onto its last position if
-  // a character had filled it.
-  void stay() { move(pos_); }
-
-  // Esc: the variable and the text as they were when the cursor came in.
+  // Esc: the text as it was when the cursor came in.
   void undo() {
     field_.text = entry_text_;
-    if (field_.access(std::nullopt) != entry_value_) field_.access(entry_value_);
-    changed_ = false;
     pos_ = 0;
     redraw();
   }
@@ -102,16 +71,15 @@ class FieldEdit {
  private:
   Console& console_;
   FormField& field_;
-  const std::string entry_value_;
   const std::string entry_text_;
   int pos_ = 0;
-  bool changed_ = false;
 
+  int width() const { return static_cast<int>(field_.text.size()); }
   void move(int pos) {
-    pos_ = std::clamp(pos, 0, std::max(field_.width - 1, 0));
+    pos_ = std::clamp(pos, 0, std::max(width() - 1, 0));
     place_cursor();
   }
-  void place_cursor() { console_.move_to(field_.row, field_.col + std::min(pos_, field_.width)); }
+  void place_cursor() { console_.move_to(field_.row, field_.col + std::min(pos_, width())); }
   void redraw() {
     show_field(console_, field_);
     place_cursor();
@@ -156,15 +124,6 @@ void read_form(Console& console, std::vector<FormField>& fields) {
         case KeyKind::Backspace: edit.backspace(); break;
         case KeyKind::Delete: edit.erase_at_cursor(); break;
         case KeyKind::Insert: insert = !insert; break;
-      }
-      if (target == Target::Stay) continue;
-      edit.assign();
-      // Once the input has ended no key can ever satisfy the condition, so
-      // the form ends whatever it says.
-      const bool valid = !field.valid || field.valid();
-      if (!valid && key.kind != KeyKind::EndOfInput) {
-        target = Target::Stay;
-        edit.stay();
       }
     }
     switch (target) {
