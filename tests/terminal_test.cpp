@@ -180,6 +180,19 @@ TEST(ConsoleOutput, PlainRowsFollowBlocksOfLines) {
       {"one short line", "\nab"},
       {"sixteen bytes", "\n123456789\n1234"},
       {"many lines", long_lines},
+      // Line breaks are counted sixteen bytes at a time, each lane up to 255
+      // before the lanes are added up: lengths on either side of both.
+      {"15 line breaks, one short of a block", std::string(15, '\n')},
+      {"16 line breaks, one block", std::string(16, '\n')},
+      {"17 line breaks, a block and one after", std::string(17, '\n')},
+      {"31 line breaks", std::string(31, '\n')},
+      {"32 line breaks, two blocks", std::string(32, '\n')},
+      {"33 line breaks", std::string(33, '\n')},
+      {"a line break last in its block", std::string(15, 'x') + "\nyz"},
+      {"a line break first after a block", std::string(16, 'x') + "\nyz"},
+      {"255 blocks of line breaks, less one", std::string(255 * 16 - 1, '\n')},
+      {"255 blocks of line breaks", std::string(255 * 16, '\n')},
+      {"255 blocks of line breaks, and one", std::string(255 * 16 + 1, '\n')},
       {"line breaks only", std::string(255 * 16 * 2 + 7, '\n')},
   };
   std::vector<std::pair<int, int>> seen;
