@@ -1,8 +1,6 @@
 #include "platform/console.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -26,161 +24,6 @@ namespace {
 constexpr int kSequenceWaitMs = 50;
 constexpr std::size_t kFlushAt = 1 << 16;
 constexpr int kMaxPlainRow = INT_MAX / 2;  // plain output has no bottom row
-
-// What the signal handlers need, set before they are installed. Only
-// async-signal-safe work happens in a handler: tcsetattr(), write() and
-// setting flags; redrawing is left to the key-reading loop, which a byte on
-// the wake pipe rouses.
-termios g_saved_modes{};
-termios g_raw_modes{};
-volatile sig_atomic_t g_have_modes = 0;
-volatile sig_atomic_t g_raw_active = 0;
-volatile sig_atomic_t g_screen = 0;
-volatile sig_atomic_t g_wake_fd = -1;   // write end of the wake pipe
-volatile sig_atomic_t g_resumed = 0;    // continued after a stop
-volatile sig_atomic_t g_resized = 0;    // the window changed size
-// Plain attributes, the cursor to the bottom row and a fresh line there, so
-// the shell's prompt (or its "Stopped" line) lands below whatever was on the
-// screen.
-constexpr char kResetSequence[] = "\x1b[0m\x1b[999;1H\r\n";
-
-void leave_raw_mode() {
-  if (g_have_modes && g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
-    g_raw_active = 0;
-  }
-}
-
-void enter_raw_mode() {
-  if (g_have_modes && !g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_modes);
-    g_raw_active = 1;
-  }
-}
-
-void wake_key_loop() {
-  const int fd = g_wake_fd;
-  if (fd >= 0 && ::write(fd, "w", 1) < 0) {
-    // The pipe is full: the loop has a wake-up waiting already.
-  }
-}
-
-void reset_screen() {
-  if (g_screen && ::write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1) < 0) {
-    // Nothing more can be done for the screen.
-  }
-}
-
-void set_default_action(int sig) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
-// Puts the terminal back, then lets the signal do what it does by default, so
-// the exit status shows the signal (and a crash still leaves its core).
-extern "C" void on_ending_signal(int sig) {
-  const int saved_errno = errno;
-  leave_raw_mode();
-  reset_screen();
-  set_default_action(sig);
-  raise(sig);  // delivered as soon as this handler returns
-  errno = saved_errno;
-}
-
-struct sigaction g_stop_action {};
-
-// Ctrl+Z: the shell gets the terminal in its own modes, and the cursor below
-// the screen, while the program is stopped. Raw mode and the screen come back
-// in the key-reading loop; the stop may also have been dropped (a process
-// group without a shell to continue it), so this handler wakes the loop too.
-extern "C" void on_stop_signal(int) {
-  const int saved_errno = errno;
-  leave_raw_mode();
-  reset_screen();
-  set_default_action(SIGTSTP);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);  // stops here until continued
-  sigaction(SIGTSTP, &g_stop_action, nullptr);
-  g_resumed = 1;
-  wake_key_loop();
-  errno = saved_errno;
-}
-
-extern "C" void on_continue_signal(int) {
-  const int saved_errno = errno;
-  g_resumed = 1;
-  wake_key_loop();
-  errno = saved_errno;
-}
-
-extern "C" void on_resize_signal(int) {
-  const int saved_errno = errno;
-  g_resized = 1;
-  wake_key_loop();
-  errno = saved_errno;
-}
-
-// The signals whose handlers the console installs, and what they replaced.
-enum class Handling {
-  Ending,  // put the terminal back, then die of the signal
-  Crash,   // the same, for the program's own faults: handled even if ignored
-  Stop,    // Ctrl+Z (only with raw mode)
-  Screen,  // continued, or resized: the loop draws again (only with raw mode)
-};
-struct Installed {
-  int sig;
-  Handling handling;
-  bool active = false;
-  struct sigaction previous {};
-};
-Installed g_installed[] = {
-    {SIGINT, Handling::Ending},  {SIGTERM, Handling::Ending}, {SIGHUP, Handling::Ending},
-    {SIGQUIT, Handling::Ending}, {SIGSEGV, Handling::Crash},  {SIGABRT, Handling::Crash},
-    {SIGBUS, Handling::Crash},   {SIGFPE, Handling::Crash},   {SIGILL, Handling::Crash},
-    {SIGTSTP, Handling::Stop},   {SIGCONT, Handling::Screen}, {SIGWINCH, Handling::Screen},
-};
-
-using Handler = void (*)(int);
-
-Handler handler_for(const Installed& entry) {
-  switch (entry.handling) {
-    case Handling::Stop: return on_stop_signal;
-    case Handling::Screen: return entry.sig == SIGCONT ? on_continue_signal : on_resize_signal;
-    default: return on_ending_signal;
-  }
-}
-
-void install_handlers(bool raw_keys) {
-  for (Installed& entry : g_installed) {
-    const bool for_raw_keys = entry.handling == Handling::Stop || entry.handling == Handling::Screen;
-    if (for_raw_keys && !raw_keys) continue;
-    struct sigaction previous {};
-    if (sigaction(entry.sig, nullptr, &previous) != 0) continue;
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (entry.handling != Handling::Crash && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = handler_for(entry);
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (entry.handling == Handling::Stop) g_stop_action = action;
-    if (sigaction(entry.sig, &action, nullptr) != 0) continue;
-    entry.previous = previous;
-    entry.active = true;
-  }
-}
-
-void remove_handlers() {
-  for (Installed& entry : g_installed) {
-    if (!entry.active) continue;
-    sigaction(entry.sig, &entry.previous, nullptr);
-    entry.active = false;
-  }
-}
 
 winsize screen_size() {
   winsize size{};
@@ -216,46 +59,16 @@ constexpr int kShownCols = 1024;
 StdConsole::StdConsole()
     : in_tty_(isatty(STDIN_FILENO) == 1),
       screen_(isatty(STDOUT_FILENO) == 1 && draws_screen(std::getenv("TERM"))),
-      errors_join_output_(same_file(STDOUT_FILENO, STDERR_FILENO)) {
-  g_screen = screen_ ? 1 : 0;
-  g_raw_active = 0;
-  g_have_modes = 0;
-  g_resumed = 0;
-  g_resized = 0;
-  if (in_tty_ && screen_ && tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) {
-    g_raw_modes = g_saved_modes;
-    // Keys one by one, unechoed and untranslated; Ctrl+C still interrupts.
-    g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    g_raw_modes.c_cc[VMIN] = 1;
-    g_raw_modes.c_cc[VTIME] = 0;
-    g_have_modes = 1;
-    raw_keys_ = true;
-  }
+      errors_join_output_(same_file(STDOUT_FILENO, STDERR_FILENO)),
+      terminal_(in_tty_ && screen_, screen_) {
   if (screen_) {
     const winsize size = screen_size();
     rows_ = size.ws_row;
     cols_ = size.ws_col;
   }
-  if (raw_keys_) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      wake_fd_ = fds[0];
-      g_wake_fd = fds[1];
-    }
-  }
-  if (raw_keys_ || screen_) install_handlers(raw_keys_);
 }
 
-StdConsole::~StdConsole() {
-  restore();
-  remove_handlers();
-  if (wake_fd_ >= 0) {
-    close(g_wake_fd);
-    g_wake_fd = -1;
-    close(wake_fd_);
-  }
-}
+StdConsole::~StdConsole() { restore(); }
 
 void StdConsole::write_out(std::string_view bytes) {
   std::size_t done = 0;
@@ -465,7 +278,7 @@ void StdConsole::restore() {
   // End the last line so whatever comes after the program starts on its own.
   if (mid_line()) new_line();
   flush();
-  leave_raw_mode();
+  terminal_.leave_raw();
 }
 
 void StdConsole::begin_question() {
@@ -528,22 +341,11 @@ void StdConsole::redraw() {
   out_ += screen;
 }
 
-// The wake pipe had a byte: the program was continued after a stop, or the
-// window changed size. Runs in the key-reading loop, never in a handler.
+// The wake pipe had a byte: the program was continued after a stop (raw
+// mode is back already), or the window changed size.
 void StdConsole::after_signal() {
-  char drain[64];
-  while (::read(wake_fd_, drain, sizeof drain) > 0) {
-  }
-  const bool resumed = g_resumed != 0;
-  g_resumed = 0;
-  const bool resized = g_resized != 0;
-  g_resized = 0;
-  if (!resumed && !resized) return;
-  if (resumed && g_have_modes) {
-    // The shell may have set modes of its own while the program was stopped.
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_modes);
-    g_raw_active = 1;
-  }
+  const TerminalControl::Events events = terminal_.take_events();
+  if (!events.resumed && !events.resized) return;
   const winsize size = screen_size();
   rows_ = size.ws_row;
   cols_ = size.ws_col;
@@ -553,12 +355,12 @@ void StdConsole::after_signal() {
 
 StdConsole::Input StdConsole::read_input(int wait_ms) {
   for (;;) {
-    if (wait_ms >= 0 || wake_fd_ >= 0) {
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-      const int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1, wait_ms);
+    if (wait_ms >= 0 || terminal_.wake_fd() >= 0) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_.wake_fd(), POLLIN, 0}};
+      const int ready = poll(fds, terminal_.wake_fd() >= 0 ? 2 : 1, wait_ms);
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) return Input::TimedOut;
-      if (ready > 0 && wake_fd_ >= 0 && fds[1].revents != 0) {
+      if (ready > 0 && terminal_.wake_fd() >= 0 && fds[1].revents != 0) {
         after_signal();
         if (fds[0].revents == 0) continue;
       }
@@ -572,7 +374,7 @@ StdConsole::Input StdConsole::read_input(int wait_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {  // standard input was left non-blocking
       if (wait_ms >= 0) return Input::TimedOut;
-      if (wake_fd_ < 0) {
+      if (terminal_.wake_fd() < 0) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         poll(&in, 1, -1);
       }
@@ -586,7 +388,7 @@ StdConsole::Input StdConsole::read_input(int wait_ms) {
 Key StdConsole::read_key() {
   // Raw mode before the output goes out: a key typed as soon as the screen
   // shows is neither echoed nor held back for a whole line.
-  if (raw_keys_) enter_raw_mode();
+  terminal_.enter_raw();
   flush();
   for (;;) {
     if (std::optional<Key> key = keys_.next()) return *key;

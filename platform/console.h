@@ -41,6 +41,7 @@
 #include <string_view>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal_control.h"
 
 namespace zelvora {
 
@@ -80,9 +81,9 @@ class Console {
   virtual void print_lines(std::string_view lines);
 };
 
-// Only one StdConsole may exist at a time: it installs the signal handlers
-// that put the terminal back when the process is interrupted or crashes, and
-// removes them again in its destructor.
+// Only one StdConsole may exist at a time: through its TerminalControl it
+// installs the signal handlers that put the terminal back when the process is
+// interrupted or crashes, and removes them again in its destructor.
 class StdConsole : public Console {
  public:
   StdConsole();
@@ -106,9 +107,10 @@ class StdConsole : public Console {
  private:
   bool in_tty_ = false;   // keys come from a terminal
   bool screen_ = false;   // output goes to a terminal that takes escape sequences
-  bool raw_keys_ = false;  // keys are read in raw mode (a terminal and a screen)
   // Standard error is the same file or pipe as standard output (2>&1).
   bool errors_join_output_ = false;
+  // Raw keys (a terminal and a screen), and the signal handlers.
+  TerminalControl terminal_;
   int rows_ = 24;  // screen size on a terminal; the last row scrolls
   int cols_ = 80;
   int row_ = 0;
@@ -126,7 +128,6 @@ class StdConsole : public Console {
   // writer has used the screen (begin_question()).
   std::deque<std::string> shown_;
   bool shown_known_ = false;
-  int wake_fd_ = -1;  // read end of the pipe the signal handlers write to
   void note_shown(std::string_view text);
   void scroll_shown();
   void after_signal();  // raw mode and the screen again after SIGCONT, SIGWINCH
