@@ -40,11 +40,11 @@ void treat(std::string_view bytes, CtrlZ treatment, Put put) {
 
 }  // namespace
 
-bool copy_echo_file(const std::string& target, CtrlZ treatment) {
+bool copy_echo_file(FileSystem& files, const std::string& target, CtrlZ treatment) {
   // A missing "temp.txt" reads as nothing at all: the target is made empty.
-  ByteFile in = ByteFile::open_read(kTempText);
-  erase_file(target);
-  ByteFile out = ByteFile::create(target);
+  ByteFile in = ByteFile::open_read(files, kTempText);
+  files.erase(target);
+  ByteFile out = ByteFile::create(files, target);
 
   // The first read takes the first piece and a run of blocks at once; reads
   // and writes this large go between the files and `chunk` without a copy.

@@ -10,8 +10,8 @@ namespace zelvora {
 void load_inputs(Session& session, const RunVars& vars) {
   session.select(3);
   Table& geo = session.table();
-  erase_file(kTempText);
-  copy_file(vars.vname, kTempText);
+  session.files().erase(kTempText);
+  copy_file(session.files(), vars.vname, kTempText);
   geo.append_from(kTempText, ImportMode::Delimited);
   // The first row of the coordinates file is its header.
   geo.go_top();
@@ -20,8 +20,8 @@ void load_inputs(Session& session, const RunVars& vars) {
   geo.go_top();
 
   session.select(1);
-  erase_file(kTempText);
-  copy_file(vars.vpajek, kTempText);
+  session.files().erase(kTempText);
+  copy_file(session.files(), vars.vpajek, kTempText);
   session.table().append_from(kTempText, ImportMode::Fixed);
 }
 

@@ -14,7 +14,6 @@
 
 #include "convert/geo_ends.h"
 #include "convert/phases.h"
-#include "platform/byte_files.h"
 #include "platform/session.h"
 #include "platform/text.h"
 #include "platform/xml_text.h"
@@ -95,8 +94,8 @@ void print_closing(Session& session) {
 }  // namespace
 
 void write_map_document(Session& session, RunVars& vars) {
-  erase_file(kTempText);
-  erase_file(kKmlFile);
+  session.files().erase(kTempText);
+  session.files().erase(kKmlFile);
   session.echo_on(kTempText);
   print_header(session);
 

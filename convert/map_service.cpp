@@ -8,7 +8,6 @@
 
 #include "convert/geo_ends.h"
 #include "convert/phases.h"
-#include "platform/byte_files.h"
 #include "platform/session.h"
 #include "platform/text.h"
 
@@ -130,7 +129,7 @@ void print_tracks(Session& session) {
 }  // namespace
 
 void write_map_service(Session& session) {
-  erase_file(kTempText);
+  session.files().erase(kTempText);
   session.echo_on(kTempText);
   session.print("type,latitude,longitude,name,desc,color,n,width,end_track");
   print_waypoints(session);

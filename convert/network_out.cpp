@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "convert/phases.h"
-#include "platform/byte_files.h"
 #include "platform/session.h"
 #include "platform/text.h"
 
@@ -98,7 +97,7 @@ void write_network(Session& session) {
   const int line_field = lines.field_index("line");
   const int words_line_field = words.field_index("line");
 
-  erase_file(kNetworkOut);
+  session.files().erase(kNetworkOut);
   session.echo_on(kNetworkOut);
   std::string out;
   // The walk starts at the first line of the network. The lines up to the

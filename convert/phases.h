@@ -52,7 +52,7 @@ void write_map_document(Session& session, RunVars& vars);
 // Copies the echo file "temp.txt" into `target`, dropping its first line
 // break. False when `target` could not be made or not every byte reached it.
 enum class CtrlZ { Remove, ToCrLf };
-bool copy_echo_file(const std::string& target, CtrlZ treatment);
+bool copy_echo_file(FileSystem& files, const std::string& target, CtrlZ treatment);
 // Writes the map-service data into the echo file "temp.txt".
 void write_map_service(Session& session);
 // Writes "pajek.net": the network with map positions for its vertices.

@@ -1,15 +1,10 @@
 // The conversion run: the phases in their fixed order, each run to its end.
 #include "convert/run.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "convert/phases.h"
-#include "platform/byte_files.h"
 #include "platform/folder_hold.h"
 #include "platform/session.h"
 
@@ -19,21 +14,14 @@ namespace {
 
 // Every table, echo file and output goes into the current folder; when it
 // cannot be written the run would do nothing useful, so it stops at once.
-// The test is a real one: a file is made and removed again, so a read-only
+// The test is a real one (see FileSystem::try_folder_write), so a read-only
 // file system or a removed folder is caught whatever the permissions say.
-bool folder_is_writable() {
-  char probe[] = ".zelvora-write-test-XXXXXX";
-  const int fd = mkstemp(probe);
-  if (fd >= 0) {
-    close(fd);
-    unlink(probe);
-    return true;
-  }
-  const int error = errno;
+bool folder_is_writable(FileSystem& files) {
+  const std::string why_not = files.try_folder_write();
+  if (why_not.empty()) return true;
   std::error_code ec;
   const std::string folder = std::filesystem::current_path(ec).string();
-  std::cerr << "zelvora: cannot write in the folder " << (folder.empty() ? "." : folder) << ": "
-            << os_error_text(error) << "\n";
+  std::cerr << "zelvora: cannot write in the folder " << (folder.empty() ? "." : folder) << ": " << why_not << "\n";
   return false;
 }
 
@@ -54,10 +42,10 @@ bool folder_is_free(const FolderHold& hold) {
 // would destroy it, so the run refuses such a name before touching anything.
 constexpr const char* kOwnFiles[] = {kTempText, kKmlCopy, kKmlFile, kServiceFile, kNetworkOut};
 
-bool input_is_own_file(const std::string& input) {
+bool input_is_own_file(FileSystem& files, const std::string& input) {
   if (input.empty()) return false;
   for (const char* own : kOwnFiles) {
-    if (input == own || same_file(input, own)) {
+    if (input == own || files.same_file(input, own)) {
       std::cerr << "zelvora: " << input << " is one of this program's own output or work files ("
                 << kTempText << ", " << kKmlCopy << ", " << kKmlFile << ", " << kServiceFile << ", " << kNetworkOut
                 << ") and would be overwritten. Rename the file and run again.\n";
@@ -83,7 +71,8 @@ bool all_written(const Session& session) {
 int zelvora(Session& session) {
   const FolderHold hold = FolderHold::take();
   if (!folder_is_free(hold)) return kExitRefused;
-  if (!folder_is_writable()) return kExitRefused;
+  FileSystem& files = session.files();
+  if (!folder_is_writable(files)) return kExitRefused;
   if (!make_work_tables(session)) {
     session.close_all();
     return kExitRefused;
@@ -91,7 +80,7 @@ int zelvora(Session& session) {
 
   RunVars vars;
   page_and_form(session, vars);
-  if (input_is_own_file(vars.vpajek) || input_is_own_file(vars.vname)) {
+  if (input_is_own_file(files, vars.vpajek) || input_is_own_file(files, vars.vname)) {
     session.close_all();
     return kExitRefused;
   }
@@ -101,13 +90,13 @@ int zelvora(Session& session) {
   pair_labels(session);
 
   write_map_document(session, vars);
-  if (!copy_echo_file(kKmlCopy, CtrlZ::Remove)) session.note_unwritten(kKmlFile);
-  erase_file(kKmlFile);
-  if (!rename_file(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
+  if (!copy_echo_file(files, kKmlCopy, CtrlZ::Remove)) session.note_unwritten(kKmlFile);
+  files.erase(kKmlFile);
+  if (!files.rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
   session.close_all();
 
   write_map_service(session);
-  if (!copy_echo_file(kServiceFile, CtrlZ::ToCrLf)) session.note_unwritten(kServiceFile);
+  if (!copy_echo_file(files, kServiceFile, CtrlZ::ToCrLf)) session.note_unwritten(kServiceFile);
 
   write_network(session);
 

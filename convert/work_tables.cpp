@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "convert/phases.h"
-#include "platform/byte_files.h"
 #include "platform/session.h"
 
 namespace zelvora {
@@ -29,8 +28,8 @@ void add_rows(Table& structure, std::initializer_list<StructureRow> rows) {
 
 // Removes a table file left by an earlier run. A file of that name that is
 // not a table is somebody's own and stays; making the table then fails.
-void erase_table_file(const char* file) {
-  if (Table::is_table_file(file)) erase_file(file);
+void erase_table_file(FileSystem& files, const char* file) {
+  if (Table::is_table_file(files, file)) files.erase(file);
 }
 
 bool made(bool ok, const char* table) {
@@ -45,7 +44,7 @@ bool made(bool ok, const char* table) {
 
 bool make_work_tables(Session& s) {
   s.select(1);
-  erase_table_file("temp.dbf");
+  erase_table_file(s.files(), "temp.dbf");
   if (!made(s.make_structure_table("temp"), "temp")) return false;
   add_rows(s.table(), {{"line", "c", 160, -1}});
   if (!made(s.make_table_from("lines", "temp"), "lines")) return false;
@@ -58,7 +57,7 @@ bool make_work_tables(Session& s) {
   if (!made(s.make_table_from("words", "temp"), "words")) return false;
 
   s.select(3);
-  erase_table_file("temp.dbf");
+  erase_table_file(s.files(), "temp.dbf");
   if (!made(s.make_structure_table("temp"), "temp")) return false;
   add_rows(s.table(), {{"latit", "n", 10, 5},
                        {"longit", "n", 10, 5},
@@ -68,10 +67,10 @@ bool make_work_tables(Session& s) {
   if (!made(s.make_table_from("geo", "temp"), "geo")) return false;
 
   s.select(4);
-  erase_table_file("temp.dbf");
+  erase_table_file(s.files(), "temp.dbf");
   if (!made(s.make_structure_table("temp"), "temp")) return false;
   add_rows(s.table(), {{"begin", "n", 10, -1}, {"end", "n", 10, -1}, {"weight", "n", 16, -1}});
-  erase_table_file("vertices.dbf");
+  erase_table_file(s.files(), "vertices.dbf");
   return made(s.make_table_from("vertices", "temp"), "vertices");
 }
 

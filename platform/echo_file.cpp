@@ -30,7 +30,7 @@ bool EchoFile::open(std::string_view name) {
   const std::string file = file_name(name);
   // An empty name switches the echo off and creates nothing.
   if (file.empty()) return false;
-  file_ = ByteFile::create(file);
+  file_ = ByteFile::create(files_, file);
   return file_.valid();
 }
 

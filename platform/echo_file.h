@@ -10,6 +10,8 @@
 //  - close() flushes and closes; nothing more is written (no end-of-file byte,
 //    no final line break). Output is buffered: no flush per line.
 //  - When the file cannot be created, lines go nowhere and nothing is reported.
+//  - Files are made in the file system given at construction, which must
+//    outlive the echo file.
 #pragma once
 
 #include <string>
@@ -24,6 +26,8 @@ class EchoFile {
   // The name the file gets for `name`: trimmed, ".txt" added when needed.
   static std::string file_name(std::string_view name);
 
+  explicit EchoFile(FileSystem& files) : files_(files) {}
+
   bool open(std::string_view name);
   bool is_open() const { return file_.valid(); }
   void line(std::string_view text) {
@@ -37,6 +41,7 @@ class EchoFile {
   bool close();
 
  private:
+  FileSystem& files_;
   ByteFile file_;
 };
 

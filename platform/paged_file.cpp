@@ -1,69 +1,25 @@
 #include "platform/paged_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <utility>
 
 namespace zelvora {
 
-namespace {
+static_assert(PagedFile::kRunPages <= OpenFile::kMaxPieces);
 
-// Steps over the first `done` bytes of the parts, shortening a part read or
-// written only in part; returns the first part still to do.
-iovec* step_over(iovec* part, std::size_t done) {
-  while (done > 0) {
-    if (done >= part->iov_len) {
-      done -= part->iov_len;
-      ++part;
-    } else {
-      part->iov_base = static_cast<char*>(part->iov_base) + done;
-      part->iov_len -= done;
-      done = 0;
-    }
-  }
-  return part;
+std::unique_ptr<PagedFile> PagedFile::open(FileSystem& files, const std::string& name) {
+  std::unique_ptr<OpenFile> file = files.open(name, Access::Update);
+  if (!file) return nullptr;
+  const std::uint64_t size = file->size();
+  return std::unique_ptr<PagedFile>(new PagedFile(std::move(file), size));
 }
 
-// Moves up to `total` bytes between the file at `offset` and `count` parts,
-// with as many preadv/pwritev calls as it takes. Returns the bytes moved; less
-// than `total` means the file ended (reading) or a call failed.
-template <typename Call>
-std::size_t move_all(Call call, int fd, iovec* parts, std::size_t count, std::uint64_t offset, std::size_t total) {
-  std::size_t done = 0;
-  iovec* part = parts;
-  while (done < total) {
-    const int left_parts = static_cast<int>(count - static_cast<std::size_t>(part - parts));
-    const ssize_t n = call(fd, part, left_parts, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-    part = step_over(part, static_cast<std::size_t>(n));
-  }
-  return done;
-}
-
-}  // namespace
-
-std::unique_ptr<PagedFile> PagedFile::open(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<PagedFile>(new PagedFile(fd, static_cast<std::uint64_t>(st.st_size)));
-}
-
-PagedFile::PagedFile(int fd, std::uint64_t size) : fd_(fd), size_(size), disk_size_(size), slots_(kCachePages) {}
+PagedFile::PagedFile(std::unique_ptr<OpenFile> file, std::uint64_t size)
+    : file_(std::move(file)), size_(size), disk_size_(size), slots_(kCachePages) {}
 
 PagedFile::~PagedFile() {
   flush();
-  ::close(fd_);
+  file_->close();
 }
 
 void PagedFile::claim(Slot& s) {
@@ -90,17 +46,20 @@ PagedFile::Slot& PagedFile::page(std::uint64_t index) {
 }
 
 void PagedFile::load(std::uint64_t index, std::size_t pages) {
-  iovec parts[kRunPages];
+  Piece parts[kRunPages];
   for (std::size_t k = 0; k < pages; ++k) {
     Slot& s = slots_[(index + k) % kCachePages];
     claim(s);
-    parts[k] = iovec{s.bytes.get(), kPageSize};
+    parts[k] = Piece{s.bytes.get(), kPageSize};
   }
   // What lies past the end of the file on disk reads as zeros.
   const std::uint64_t start = index * kPageSize;
   const std::size_t want =
       start >= disk_size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(pages * kPageSize, disk_size_ - start));
-  const std::size_t have = move_all(::preadv, fd_, parts, pages, start, want);
+  // Only the pieces that reach the end of the file on disk are read.
+  const std::size_t whole = want / kPageSize;
+  if (want % kPageSize != 0) parts[whole].size = want % kPageSize;
+  const std::size_t have = want == 0 ? 0 : file_->read_at(start, std::span(parts, (want + kPageSize - 1) / kPageSize));
   if (have < want) failed_ = true;
   for (std::size_t k = 0; k < pages; ++k) {
     Slot& s = slots_[(index + k) % kCachePages];
@@ -115,7 +74,7 @@ void PagedFile::load(std::uint64_t index, std::size_t pages) {
 void PagedFile::write_back(Slot& first) {
   if (!first.dirty) return;
   // The page and the changed pages right after it, up to the logical end.
-  iovec parts[kRunPages];
+  Piece parts[kRunPages];
   std::size_t count = 0;
   std::size_t total = 0;
   const std::uint64_t start = first.index * kPageSize;
@@ -126,10 +85,10 @@ void PagedFile::write_back(Slot& first) {
     const std::uint64_t at = index * kPageSize;
     if (at >= size_) break;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, size_ - at));
-    parts[count++] = iovec{s.bytes.get(), n};
+    parts[count++] = Piece{s.bytes.get(), n};
     total += n;
   }
-  if (move_all(::pwritev, fd_, parts, count, start, total) < total) {
+  if (total > 0 && file_->write_at(start, std::span(parts, count)) < total) {
     failed_ = true;
     return;
   }
@@ -181,7 +140,7 @@ void PagedFile::truncate(std::uint64_t size) {
     }
   }
   if (disk_size_ > size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) failed_ = true;
+    if (!file_->truncate(size)) failed_ = true;
     else disk_size_ = size;
   }
 }
@@ -189,7 +148,7 @@ void PagedFile::truncate(std::uint64_t size) {
 bool PagedFile::flush() {
   for (Slot& s : slots_) write_back(s);
   if (!failed_ && disk_size_ != size_) {
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) failed_ = true;
+    if (!file_->truncate(size_)) failed_ = true;
     else disk_size_ = size_;
   }
   return !failed_;

@@ -1,5 +1,6 @@
 // A file read and written through a bounded write-back page cache: the
-// table store's only access to a table file.
+// table store's only access to a table file, over a file system's positional
+// reads and writes (file_system.h).
 //
 // Promises:
 //  - At most kCachePages pages of kPageSize bytes are held in memory, and only
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zelvora {
 
 class PagedFile {
@@ -35,7 +38,7 @@ class PagedFile {
   static constexpr std::size_t kRunPages = 32;
 
   // Opens an existing file for reading and writing; null when it cannot.
-  static std::unique_ptr<PagedFile> open(const std::string& name);
+  static std::unique_ptr<PagedFile> open(FileSystem& files, const std::string& name);
   ~PagedFile();
   PagedFile(const PagedFile&) = delete;
   PagedFile& operator=(const PagedFile&) = delete;
@@ -67,14 +70,14 @@ class PagedFile {
     std::unique_ptr<char[]> bytes;  // kPageSize bytes once the slot is first used
   };
 
-  explicit PagedFile(int fd, std::uint64_t size);
+  PagedFile(std::unique_ptr<OpenFile> file, std::uint64_t size);
   Slot& page(std::uint64_t index);
   void read_pages(std::uint64_t offset, char* out, std::size_t count);
   void claim(Slot& s);        // written back when changed, emptied, with its buffer
   void load(std::uint64_t index, std::size_t pages);  // into their slots
   void write_back(Slot& first);  // with the changed pages that follow it
 
-  int fd_ = -1;
+  std::unique_ptr<OpenFile> file_;
   std::uint64_t size_ = 0;       // logical size
   std::uint64_t disk_size_ = 0;  // size of the file on disk
   bool failed_ = false;

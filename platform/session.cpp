@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "platform/byte_files.h"
 #include "platform/text.h"
 
 namespace zelvora {
 
-Session::Session(Console& console, ErrorDialogue& dialogue) : console_(console), dialogue_(dialogue) {
+Session::Session(Console& console, ErrorDialogue& dialogue, FileSystem& files)
+    : console_(console), dialogue_(dialogue), context_(files), echo_(files) {
   context_.report = [this](const RuntimeError& error) { report(error); };
   for (auto& area : areas_) area = std::make_unique<Table>(context_);
   on_abort_ = [] { std::exit(kExitAbort); };
@@ -47,16 +47,17 @@ bool Session::make_table(const std::string& name, const std::vector<FieldDef>& f
   for (int n = 1; n <= kAreas; ++n) {
     if (area(n).is_open() && area(n).file_name() == file) return false;
   }
-  if (file_exists(file)) {
+  FileSystem& files = context_.files;
+  if (files.exists(file)) {
     // A table of this very layout is an earlier run's work table even when
     // its count and length disagree: that run was ended while it held the
     // table open, before it could write the count.
-    if (!Table::is_table_file(file) && !Table::has_layout(file, fields)) return false;
-    if (!erase_file(file)) return false;
-    erase_file(name + ".dbt");
-    erase_file(name + ".dbv");
+    if (!Table::is_table_file(files, file) && !Table::has_layout(files, file, fields)) return false;
+    if (!files.erase(file)) return false;
+    files.erase(name + ".dbt");
+    files.erase(name + ".dbv");
   }
-  if (!Table::write_empty(file, fields)) return false;
+  if (!Table::write_empty(files, file, fields)) return false;
   return table().open(file);
 }
 

@@ -14,6 +14,9 @@
 //    table, on closing it; the echo file, on creating or closing it; any file
 //    the run names through note_unwritten()) is kept in unwritten(), once, in
 //    the order found. Nothing is shown: what to tell the user is the run's.
+//  - Every file the session and the phases use goes through files(), the
+//    file system given at construction (the real one unless a test gives a
+//    stand-in); it must outlive the session.
 //  - report() shows a failure in the error dialogue. It returns when the user
 //    chooses Ignore. On Abort it closes every table and the echo file, restores
 //    the console and calls the abort handler, which by default ends the process
@@ -30,6 +33,7 @@
 #include "platform/console.h"
 #include "platform/echo_file.h"
 #include "platform/error_dialogue.h"
+#include "platform/file_system.h"
 #include "platform/table_store.h"
 
 namespace zelvora {
@@ -40,12 +44,13 @@ class Session {
  public:
   static constexpr int kAreas = 4;
 
-  Session(Console& console, ErrorDialogue& dialogue);
+  Session(Console& console, ErrorDialogue& dialogue, FileSystem& files = FileSystem::real());
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   Console& console() { return console_; }
+  FileSystem& files() { return context_.files; }
 
   void select(int area);  // 1..kAreas; other numbers are ignored
   int selected() const { return selected_; }

@@ -1,10 +1,6 @@
 // The table store: one open dBASE table per Table object, read and written
 // through a bounded page cache (paged_file.h). The current record is held in
 // record_ and written back when the table moves off it, is flushed or closed.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -125,21 +121,17 @@ FieldDef stored(const FieldDef& f) {
   return s;
 }
 
-// Reads the layout of the file `file_name` through a descriptor of its own;
-// false when it is no regular file or its header is not a table's.
-bool read_file_layout(const std::string& file_name, Extent extent, Layout& layout) {
-  const int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    auto read = [fd](std::uint64_t offset, char* out, std::size_t count) {
-      return ::pread(fd, out, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
-    };
-    ok = read_layout(read, static_cast<std::uint64_t>(st.st_size), extent, layout);
-  }
-  ::close(fd);
-  return ok;
+// Reads the layout of the file `file_name`, opened for reading only; false
+// when it is no regular file or its header is not a table's.
+bool read_file_layout(FileSystem& files, const std::string& file_name, Extent extent, Layout& layout) {
+  if (files.kind(file_name) != FileKind::Regular) return false;
+  const std::unique_ptr<OpenFile> file = files.open(file_name, Access::Read);
+  if (!file) return false;
+  auto read = [&file](std::uint64_t offset, char* out, std::size_t count) {
+    const Piece piece{out, count};
+    return file->read_at(offset, std::span(&piece, 1)) == count;
+  };
+  return read_layout(read, file->size(), extent, layout);
 }
 
 std::string printed(int decimals, double value) {
@@ -155,7 +147,7 @@ Table::Table(StoreContext& context) : context_(context) {}
 
 Table::~Table() { close(); }
 
-bool Table::write_empty(const std::string& file_name, const std::vector<FieldDef>& fields) {
+bool Table::write_empty(FileSystem& files, const std::string& file_name, const std::vector<FieldDef>& fields) {
   if (fields.empty() || fields.size() > dbf::kMaxFields) return false;
   const std::size_t header_length = dbf::header_length(fields.size());
   std::string header(header_length, '\0');
@@ -182,24 +174,24 @@ bool Table::write_empty(const std::string& file_name, const std::vector<FieldDef
   h[dbf::kOffChangeCounter] = 1;
   header[header_length - 1] = static_cast<char>(dbf::kHeaderTerminator);
 
-  ByteFile file = ByteFile::create(file_name);
+  ByteFile file = ByteFile::create(files, file_name);
   if (!file.valid()) return false;
   file.write(header);
   if (!file.close()) {
-    erase_file(file_name);
+    files.erase(file_name);
     return false;
   }
   return true;
 }
 
-bool Table::is_table_file(const std::string& file_name) {
+bool Table::is_table_file(FileSystem& files, const std::string& file_name) {
   Layout layout;
-  return read_file_layout(file_name, Extent::Checked, layout);
+  return read_file_layout(files, file_name, Extent::Checked, layout);
 }
 
-bool Table::has_layout(const std::string& file_name, const std::vector<FieldDef>& fields) {
+bool Table::has_layout(FileSystem& files, const std::string& file_name, const std::vector<FieldDef>& fields) {
   Layout layout;
-  if (!read_file_layout(file_name, Extent::Ignored, layout)) return false;
+  if (!read_file_layout(files, file_name, Extent::Ignored, layout)) return false;
   if (layout.header_length != dbf::header_length(fields.size()) || layout.fields.size() != fields.size()) return false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef want = stored(fields[i]);
@@ -214,7 +206,7 @@ bool Table::has_layout(const std::string& file_name, const std::vector<FieldDef>
 
 bool Table::open(const std::string& file_name) {
   close();
-  std::unique_ptr<PagedFile> file = PagedFile::open(file_name);
+  std::unique_ptr<PagedFile> file = PagedFile::open(context_.files, file_name);
   if (!file) return false;
   PagedFile& f = *file;
   auto read = [&f](std::uint64_t offset, char* out, std::size_t count) {

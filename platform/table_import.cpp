@@ -11,14 +11,9 @@
 // first NUL count, and then every CR, LF and Ctrl-Z at its end is removed.
 // Every read gives a record, an empty one included; the end of the file gives
 // none. Bytes are taken as they are: no translation, and Ctrl-Z is data.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "platform/byte_files.h"
 #include "platform/table_store.h"
 #include "platform/text.h"
 
@@ -29,58 +24,8 @@ namespace {
 constexpr int kCharacterImportExtra = 50;
 constexpr int kNumericImportExtra = 5;
 constexpr std::size_t kReadSlack = 1024 - 1;
-constexpr std::size_t kReaderBuffer = 64 * 1024;
 constexpr char kSeparator = ',';
 constexpr char kQuote = '"';
-
-// Reads lines of at most a given length from a file descriptor it owns,
-// through one buffer.
-class LineReader {
- public:
-  explicit LineReader(int fd) : fd_(fd), buffer_(kReaderBuffer, '\0') {}
-  ~LineReader() { ::close(fd_); }
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
-
-  // Loads the first bytes; false when the file cannot be read at all.
-  bool start() { return fill(); }
-
-  // The next line (LF kept) of at most `limit` bytes; false at the end of the
-  // file or after a read error.
-  bool next(std::size_t limit, std::string& line) {
-    line.clear();
-    while (line.size() < limit) {
-      if (pos_ == end_ && !fill()) break;
-      if (pos_ == end_) break;  // end of file
-      const std::size_t room = std::min(limit - line.size(), end_ - pos_);
-      const char* from = buffer_.data() + pos_;
-      const void* lf = std::memchr(from, '\n', room);
-      const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : room;
-      line.append(from, take);
-      pos_ += take;
-      if (lf) return true;
-    }
-    return !line.empty();
-  }
-
- private:
-  // Refills an empty buffer; false on a read error.
-  bool fill() {
-    pos_ = end_ = 0;
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      end_ = static_cast<std::size_t>(n);
-      return true;
-    }
-  }
-
-  int fd_;
-  std::string buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-};
 
 // The line as an import takes it: cut at the first NUL, then CR, LF and
 // Ctrl-Z removed from its end.
@@ -150,15 +95,7 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
   const auto refuse = [&] {
     context_.report(RuntimeError{kErrorFileOpen, "file open error", "file '" + text_file + "'"});
   };
-  const int fd = ::open(text_file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return refuse();
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return refuse();
-  }
-  LineReader reader(fd);
-  if (!reader.start()) return refuse();
+  ByteFile reader = ByteFile::open_read(context_.files, text_file);
 
   // A copy: a report that ends in Abort closes the table and clears fields_.
   const std::vector<FieldDef> fields = fields_;
@@ -171,8 +108,12 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
   const std::size_t limit = import_length + 2 * fields.size() + kReadSlack;
 
   std::string line;
+  long got = reader.read_line(limit, line);
+  // A file that cannot be opened, or read from its start, is refused; a read
+  // error later ends the import like the end of the file.
+  if (got < 0) return refuse();
   std::vector<std::string_view> values(fields.size());
-  while (file_ && reader.next(limit, line)) {
+  for (; file_ && got > 0; got = reader.read_line(limit, line)) {
     const std::string_view text = line_text(line);
     if (mode == ImportMode::Delimited) {
       split_delimited(text, fields, widths, values);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/error_dialogue.h"
+#include "platform/file_system.h"
 
 namespace zelvora {
 
@@ -41,6 +42,8 @@ struct FieldDef {
 
 // State shared by every table of a session.
 struct StoreContext {
+  explicit StoreContext(FileSystem& files = FileSystem::real()) : files(files) {}
+  FileSystem& files;  // where the tables and the imported text files are
   bool hide_deleted = false;
   // Shows a failure to the user; returns only when the run is to go on.
   std::function<void(const RuntimeError&)> report;
@@ -63,15 +66,15 @@ class Table {
 
   // Writes an empty table file `file_name` with these fields (names are
   // trimmed and upper-cased, types upper-cased); false when it cannot.
-  static bool write_empty(const std::string& file_name, const std::vector<FieldDef>& fields);
+  static bool write_empty(FileSystem& files, const std::string& file_name, const std::vector<FieldDef>& fields);
   // True when the file can be opened as a table.
-  static bool is_table_file(const std::string& file_name);
+  static bool is_table_file(FileSystem& files, const std::string& file_name);
   // True when the file begins with the header that write_empty() writes for
   // these fields (the version, the header and record lengths, the same field
   // descriptors), whatever record count, date and length it has: such a file
   // is a table of this layout, though perhaps one whose writer was ended
   // before it could write the count (see Session::make_table_from).
-  static bool has_layout(const std::string& file_name, const std::vector<FieldDef>& fields);
+  static bool has_layout(FileSystem& files, const std::string& file_name, const std::vector<FieldDef>& fields);
 
   bool open(const std::string& file_name);  // positioned at the first record
   bool close();                             // false when a write failed

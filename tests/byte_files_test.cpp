@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/byte_files.h"
 #include "tests/test_support.h"
@@ -16,6 +19,8 @@ using testing::ScratchFolder;
 using testing::exists;
 using testing::read_file;
 using testing::write_file;
+
+FileSystem& files = FileSystem::real();
 
 // Every byte value in turn (NUL, CR 13, LF 10 and Ctrl-Z 26 included),
 // repeated until the text is `size` bytes long.
@@ -30,7 +35,7 @@ TEST(ByteFile, RoundTripKeepsEveryByte) {
   ScratchFolder folder;
   // Larger than the internal buffer, written and read in uneven pieces.
   const std::string bytes = all_bytes(200'000);
-  ByteFile out = ByteFile::create("data.bin");
+  ByteFile out = ByteFile::create(files, "data.bin");
   ASSERT_TRUE(out.valid());
   std::size_t at = 0;
   for (std::size_t piece = 1; at < bytes.size(); piece = piece * 3 % 100'003 + 1) {
@@ -41,7 +46,7 @@ TEST(ByteFile, RoundTripKeepsEveryByte) {
   EXPECT_TRUE(out.close());
   EXPECT_TRUE(read_file("data.bin") == bytes) << "written bytes differ";
 
-  ByteFile in = ByteFile::open_read("data.bin");
+  ByteFile in = ByteFile::open_read(files, "data.bin");
   ASSERT_TRUE(in.valid());
   std::string back;
   char chunk[70'000];
@@ -68,10 +73,10 @@ TEST(ByteFile, InvalidFilesReadAndWriteNothing) {
     const char* label;
     ByteFile file;
   } cases[] = {
-      {"missing file", ByteFile::open_read("missing")},
-      {"folder opened for reading", ByteFile::open_read("folder")},
-      {"folder created", ByteFile::create("folder")},
-      {"empty name", ByteFile::open_read("")},
+      {"missing file", ByteFile::open_read(files, "missing")},
+      {"folder opened for reading", ByteFile::open_read(files, "folder")},
+      {"folder created", ByteFile::create(files, "folder")},
+      {"empty name", ByteFile::open_read(files, "")},
       {"never opened", ByteFile()},
   };
   for (auto& row : cases) {
@@ -85,9 +90,9 @@ TEST(ByteFile, InvalidFilesReadAndWriteNothing) {
 TEST(ByteFile, WrongDirectionFails) {
   ScratchFolder folder;
   write_file("in.txt", "abc");
-  ByteFile in = ByteFile::open_read("in.txt");
+  ByteFile in = ByteFile::open_read(files, "in.txt");
   EXPECT_FALSE(in.write("x"));
-  ByteFile out = ByteFile::create("out.txt");
+  ByteFile out = ByteFile::create(files, "out.txt");
   char c = 0;
   EXPECT_EQ(out.read(&c, 1), -1);
   EXPECT_TRUE(out.close());
@@ -97,23 +102,56 @@ TEST(ByteFile, WrongDirectionFails) {
 TEST(ByteFile, NamedPipeWithoutWriterDoesNotHold) {
   ScratchFolder folder;
   ASSERT_EQ(mkfifo("pipe", 0666), 0);
-  ByteFile in = ByteFile::open_read("pipe");
+  ByteFile in = ByteFile::open_read(files, "pipe");
   ASSERT_TRUE(in.valid());
   char c = 0;
   EXPECT_EQ(in.read(&c, 1), 0);
 }
 
 TEST(ByteFile, FailedWriteIsRememberedUntilClose) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  ByteFile out = ByteFile::create("/dev/full");
+  ScratchFolder folder;
+  testing::SizeLimitedFiles full(4);
+  ByteFile out = ByteFile::create(full, "out.txt");
   ASSERT_TRUE(out.valid());
-  out.write("held in the buffer");  // buffered: the failure shows at the flush
+  EXPECT_TRUE(out.write("held in the buffer"));  // buffered: the failure shows at the flush
   EXPECT_FALSE(out.close());
+  EXPECT_EQ(read_file("out.txt"), "held");
+}
+
+TEST(ByteFile, FailedLargeWriteIsRememberedUntilClose) {
+  ScratchFolder folder;
+  testing::SizeLimitedFiles full(4);
+  ByteFile out = ByteFile::create(full, "out.txt");
+  const std::string large(ByteFile::kDirectWrite, 'x');  // straight to the file
+  EXPECT_FALSE(out.write(large));
+  EXPECT_FALSE(out.write("more"));
+  EXPECT_FALSE(out.close());
+}
+
+TEST(ByteFile, ReadLineStopsAfterEachLfOrAtTheLimit) {
+  ScratchFolder folder;
+  // Longer than the internal buffer, so lines cross buffer refills.
+  std::string text = "one\n\ntwo\r\n" + std::string(3'000'000, 'x') + "\nlast";
+  write_file("in.txt", text);
+  ByteFile in = ByteFile::open_read(files, "in.txt");
+  std::string line;
+  std::vector<std::string> lines;
+  for (long n; (n = in.read_line(1'000'000, line)) > 0;) {
+    EXPECT_EQ(static_cast<std::size_t>(n), line.size());
+    lines.push_back(line);
+  }
+  const std::string xs(1'000'000, 'x');
+  const std::vector<std::string> expected = {"one\n", "\n", "two\r\n", xs, xs, xs, "\n", "last"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(in.read_line(10, line), 0);
+  EXPECT_EQ(line, "");
+  ByteFile never;
+  EXPECT_EQ(never.read_line(10, line), -1);
 }
 
 TEST(ByteFile, MoveHandsOverTheOpenFile) {
   ScratchFolder folder;
-  ByteFile first = ByteFile::create("a.txt");
+  ByteFile first = ByteFile::create(files, "a.txt");
   first.write("one ");
   ByteFile second(std::move(first));
   EXPECT_FALSE(first.valid());
@@ -128,29 +166,29 @@ TEST(ByteFile, MoveHandsOverTheOpenFile) {
 TEST(EraseFile, RemovesOnlyWhatExists) {
   ScratchFolder folder;
   write_file("a.txt", "x");
-  EXPECT_TRUE(file_exists("a.txt"));
-  EXPECT_TRUE(erase_file("a.txt"));
-  EXPECT_FALSE(file_exists("a.txt"));
-  EXPECT_FALSE(erase_file("a.txt"));
+  EXPECT_TRUE(files.exists("a.txt"));
+  EXPECT_TRUE(files.erase("a.txt"));
+  EXPECT_FALSE(files.exists("a.txt"));
+  EXPECT_FALSE(files.erase("a.txt"));
   ASSERT_EQ(mkdir("folder", 0777), 0);
-  EXPECT_FALSE(erase_file("folder"));
-  EXPECT_TRUE(file_exists("folder"));
+  EXPECT_FALSE(files.erase("folder"));
+  EXPECT_TRUE(files.exists("folder"));
 }
 
 TEST(RenameFile, NeverReplacesAnExistingFile) {
   ScratchFolder folder;
   write_file("citycoll.txt", "new");
   write_file("citycoll.kml", "old");
-  EXPECT_FALSE(rename_file("citycoll.txt", "citycoll.kml"));
+  EXPECT_FALSE(files.rename_new("citycoll.txt", "citycoll.kml"));
   EXPECT_EQ(read_file("citycoll.txt"), "new");
   EXPECT_EQ(read_file("citycoll.kml"), "old");
 
-  EXPECT_TRUE(erase_file("citycoll.kml"));
-  EXPECT_TRUE(rename_file("citycoll.txt", "citycoll.kml"));
+  EXPECT_TRUE(files.erase("citycoll.kml"));
+  EXPECT_TRUE(files.rename_new("citycoll.txt", "citycoll.kml"));
   EXPECT_FALSE(exists("citycoll.txt"));
   EXPECT_EQ(read_file("citycoll.kml"), "new");
 
-  EXPECT_FALSE(rename_file("missing.txt", "other.txt"));
+  EXPECT_FALSE(files.rename_new("missing.txt", "other.txt"));
   EXPECT_FALSE(exists("other.txt"));
 }
 
@@ -159,10 +197,10 @@ TEST(CopyFile, ExactCopyReplacingTheTarget) {
   const std::string bytes = all_bytes(150'000);
   write_file("net.txt", bytes);
   write_file("temp.txt", all_bytes(300'000));
-  EXPECT_TRUE(copy_file("net.txt", "temp.txt"));
+  EXPECT_TRUE(copy_file(files, "net.txt", "temp.txt"));
   EXPECT_TRUE(read_file("temp.txt") == bytes) << "the copy differs";
   write_file("empty.txt", "");
-  EXPECT_TRUE(copy_file("empty.txt", "temp.txt"));
+  EXPECT_TRUE(copy_file(files, "empty.txt", "temp.txt"));
   EXPECT_TRUE(exists("temp.txt"));
   EXPECT_EQ(read_file("temp.txt"), "");
 }
@@ -179,7 +217,7 @@ TEST(CopyFile, SourceThatCannotBeReadLeavesNoTarget) {
       {"empty name", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(copy_file(c.from, "temp.txt")) << c.label;
+    EXPECT_FALSE(copy_file(files, c.from, "temp.txt")) << c.label;
     EXPECT_FALSE(exists("temp.txt")) << c.label;
   }
 }
@@ -187,17 +225,25 @@ TEST(CopyFile, SourceThatCannotBeReadLeavesNoTarget) {
 TEST(CopyFile, OntoItselfChangesNothing) {
   ScratchFolder folder;
   write_file("net.txt", "keep me");
-  EXPECT_FALSE(copy_file("net.txt", "net.txt"));
-  EXPECT_FALSE(copy_file("net.txt", "./net.txt"));
+  EXPECT_FALSE(copy_file(files, "net.txt", "net.txt"));
+  EXPECT_FALSE(copy_file(files, "net.txt", "./net.txt"));
   ASSERT_EQ(link("net.txt", "other.txt"), 0);
-  EXPECT_FALSE(copy_file("other.txt", "net.txt"));
+  EXPECT_FALSE(copy_file(files, "other.txt", "net.txt"));
   EXPECT_EQ(read_file("net.txt"), "keep me");
 }
 
-TEST(OsErrorText, NamesTheError) {
-  EXPECT_FALSE(os_error_text(ENOENT).empty());
-  EXPECT_NE(os_error_text(ENOENT), os_error_text(EACCES));
-  EXPECT_FALSE(os_error_text(99999).empty());
+TEST(FolderWrite, MakesAndRemovesAFileOrSaysWhyNot) {
+  {
+    ScratchFolder folder;
+    EXPECT_EQ(files.try_folder_write(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "the probe file was left behind";
+  }
+  ScratchFolder folder;
+  const std::string gone = folder.path() + "/gone";
+  ASSERT_EQ(mkdir(gone.c_str(), 0777), 0);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  EXPECT_EQ(files.try_folder_write(), std::strerror(ENOENT));
 }
 
 }  // namespace

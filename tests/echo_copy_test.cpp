@@ -53,7 +53,7 @@ TEST(EchoFileName, ExtensionAndBlanks) {
 
 TEST(EchoFile, WritesAnLfBeforeEachLineAndNothingAtTheEnd) {
   ScratchFolder folder;
-  EchoFile echo;
+  EchoFile echo(FileSystem::real());
   ASSERT_TRUE(echo.open(" out "));
   EXPECT_TRUE(echo.is_open());
   echo.line("ab");
@@ -68,7 +68,7 @@ TEST(EchoFile, WritesAnLfBeforeEachLineAndNothingAtTheEnd) {
 TEST(EchoFile, OpenEmptiesTheFileAndClosesThePreviousOne) {
   ScratchFolder folder;
   write_file("b.txt", "old contents that must go");
-  EchoFile echo;
+  EchoFile echo(FileSystem::real());
   ASSERT_TRUE(echo.open("a"));
   echo.line("one");
   ASSERT_TRUE(echo.open("b"));
@@ -81,7 +81,7 @@ TEST(EchoFile, OpenEmptiesTheFileAndClosesThePreviousOne) {
 TEST(EchoFile, LinesGoNowhereWhenTheFileCannotBeMade) {
   ScratchFolder folder;
   ASSERT_EQ(mkdir("taken.txt", 0777), 0);
-  EchoFile echo;
+  EchoFile echo(FileSystem::real());
   EXPECT_FALSE(echo.open("taken"));
   EXPECT_FALSE(echo.is_open());
   echo.line("lost");
@@ -155,7 +155,7 @@ TEST(CopyEchoFile, BytesForEachTreatment) {
       ScratchFolder folder;
       if (c.echo) write_file(kTempText, *c.echo);
       write_file("out.txt", "an earlier output, longer than any expected result of the short cases");
-      copy_echo_file("out.txt", treatment);
+      copy_echo_file(FileSystem::real(), "out.txt", treatment);
       const bool removed = treatment == CtrlZ::Remove;
       EXPECT_TRUE(exists("out.txt")) << c.label;
       EXPECT_EQ(read_file("out.txt"), removed ? c.removed : c.to_crlf)
@@ -181,8 +181,8 @@ TEST(CopyEchoFile, LargeFileStreamsAcrossBufferBoundaries) {
   for (int i = 0; echo.size() < 300'000; ++i) echo += "\nline " + std::to_string(i) + (i % 7 == 3 ? kZ : "") + " ";
   echo += "\n";
   write_file(kTempText, echo);
-  copy_echo_file("a.txt", CtrlZ::Remove);
-  copy_echo_file("b.txt", CtrlZ::ToCrLf);
+  copy_echo_file(FileSystem::real(), "a.txt", CtrlZ::Remove);
+  copy_echo_file(FileSystem::real(), "b.txt", CtrlZ::ToCrLf);
   std::string removed = echo.substr(1), to_crlf;
   std::erase(removed, '\x1a');
   for (char c : echo.substr(1)) to_crlf += c == '\x1a' ? std::string("\r\n") : std::string(1, c);
@@ -193,12 +193,12 @@ TEST(CopyEchoFile, LargeFileStreamsAcrossBufferBoundaries) {
 TEST(CopyEchoFile, UnreadableSourceOrTargetIsSilent) {
   ScratchFolder folder;
   ASSERT_EQ(mkdir(kTempText, 0777), 0);
-  copy_echo_file("out.txt", CtrlZ::Remove);
+  copy_echo_file(FileSystem::real(), "out.txt", CtrlZ::Remove);
   EXPECT_EQ(read_file("out.txt"), "");
   EXPECT_TRUE(exists("out.txt"));
 
   ASSERT_EQ(mkdir("dir.txt", 0777), 0);
-  copy_echo_file("dir.txt", CtrlZ::ToCrLf);  // cannot be made: nothing written, no crash
+  copy_echo_file(FileSystem::real(), "dir.txt", CtrlZ::ToCrLf);  // cannot be made: nothing written, no crash
   struct stat st {};
   ASSERT_EQ(stat("dir.txt", &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));

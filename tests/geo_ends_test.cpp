@@ -39,7 +39,7 @@ class GeoEndsTest : public ::testing::TestWithParam<std::size_t> {
   // Records 1..n: latitude k / 100, longitude -k / 100, label "city k" with
   // trailing blanks.
   void make_geo(int n) {
-    ASSERT_TRUE(Table::write_empty("geo.dbf", kGeoFields));
+    ASSERT_TRUE(Table::write_empty(FileSystem::real(), "geo.dbf", kGeoFields));
     ASSERT_TRUE(geo.open("geo.dbf"));
     for (int k = 1; k <= n; ++k) {
       geo.append_blank();

@@ -1,11 +1,10 @@
-// The real program on input files that are not what they claim to be, and on
-// a folder where writes fail: each run ends, in time, with the dialogue at the
-// import or with the results every other input gets, and never passes off a
-// failed write as a good run.
+// The real program on input files that are not what they claim to be, and
+// the run on a folder where writes fail: each run ends, in time, with the
+// dialogue at the import or with the results every other input gets, and
+// never passes off a failed write as a good run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,11 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "convert/run.h"
 #include "platform/dbf_format.h"
+#include "platform/session.h"
 #include "tests/test_support.h"
 
 namespace zelvora {
@@ -372,36 +375,35 @@ TEST(Robustness, ARunEndedByASignalLeavesAFolderTheNextRunWorksIn) {
   }
 }
 
-// While it lives, files this process and its children write may grow to
-// `bytes` only, and a write past that fails (the signal it would raise is
-// ignored), as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &before_);
-    rlimit limited = before_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+// The whole run in this process over the example, with `files` as its file
+// system: its exit status and what it wrote to standard error. The form gets
+// the answers the other runs get on their input; the error dialogue, Ignore.
+testing::ProcessResult run_here(FileSystem& files) {
+  testing::ScriptedConsole console;
+  console.add_keys("cities.net");
+  console.add_key(KeyKind::Enter);
+  console.add_keys("cities.txt");
+  console.add_key(KeyKind::Enter);
+  console.add_keys("Y");
+  testing::AnsweringDialogue dialogue;
+  std::ostringstream err;
+  std::streambuf* const previous = std::cerr.rdbuf(err.rdbuf());
+  testing::ProcessResult result;
+  {
+    Session session(console, dialogue, files);
+    result.exit_status = zelvora::zelvora(session);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &before_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit before_{};
-  sighandler_t previous_handler_ = SIG_DFL;
-};
+  std::cerr.rdbuf(previous);
+  result.err = err.str();
+  return result;
+}
 
 TEST(Robustness, WritesThatFailAreNamedAndTheRunDoesNotEndWithSuccess) {
   constexpr int kIncomplete = 3;
   const struct {
     const char* label;
     std::function<void()> make;
-    rlim_t file_size_limit;  // 0: none
+    std::uint64_t file_size_limit;  // 0: none
     std::vector<std::string> named;
   } cases[] = {
       // The echo of the map document stops at 8000 bytes in "temp.txt", and
@@ -415,13 +417,8 @@ TEST(Robustness, WritesThatFailAreNamedAndTheRunDoesNotEndWithSuccess) {
     ScratchFolder folder;
     copy_example();
     c.make();
-    testing::ProcessResult result;
-    if (c.file_size_limit > 0) {
-      FileSizeLimit limit(c.file_size_limit);
-      result = run_zelvora(folder.path(), "cities.net\ncities.txt\nY", {}, kTimeoutSeconds);
-    } else {
-      result = run_zelvora(folder.path(), "cities.net\ncities.txt\nY", {}, kTimeoutSeconds);
-    }
+    testing::SizeLimitedFiles limited(c.file_size_limit);
+    const testing::ProcessResult result = run_here(c.file_size_limit > 0 ? limited : FileSystem::real());
     EXPECT_EQ(result.exit_status, kIncomplete) << result.err;
     EXPECT_NE(result.err.find("could not be written completely"), std::string::npos) << result.err;
     for (const std::string& file : c.named) {

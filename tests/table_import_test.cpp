@@ -33,7 +33,7 @@ class TableImport : public ::testing::Test {
   void import(const std::vector<FieldDef>& fields, const std::string& text, ImportMode mode) {
     reports.clear();
     table.close();
-    ASSERT_TRUE(Table::write_empty("t.dbf", fields));
+    ASSERT_TRUE(Table::write_empty(FileSystem::real(), "t.dbf", fields));
     ASSERT_TRUE(table.open("t.dbf"));
     write_file("temp.txt", text);
     table.append_from("temp.txt", mode);

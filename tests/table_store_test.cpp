@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <ctime>
@@ -44,7 +42,7 @@ class TableStore : public ::testing::Test {
   }
 
   void make(const std::vector<FieldDef>& fields, const std::string& file = "t.dbf") {
-    ASSERT_TRUE(Table::write_empty(file, fields));
+    ASSERT_TRUE(Table::write_empty(FileSystem::real(), file, fields));
     ASSERT_TRUE(table.open(file));
   }
   // A table of names "r1", "r2", ... with the given records marked deleted.
@@ -72,7 +70,7 @@ class TableStore : public ::testing::Test {
 };
 
 TEST_F(TableStore, NewFileHoldsHeaderDescriptorsAndTerminatorOnly) {
-  ASSERT_TRUE(Table::write_empty("geo.dbf", {{" latit ", 'n', 10, 5, 0}, {"Word", 'c', 50, 0, 0}}));
+  ASSERT_TRUE(Table::write_empty(FileSystem::real(), "geo.dbf", {{" latit ", 'n', 10, 5, 0}, {"Word", 'c', 50, 0, 0}}));
   const std::string b = read_file("geo.dbf");
   ASSERT_EQ(b.size(), 97u);
   const std::time_t now = std::time(nullptr);
@@ -111,12 +109,12 @@ TEST_F(TableStore, WorkTableSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string file = std::string(c.label) + ".dbf";
-    ASSERT_TRUE(Table::write_empty(file, c.fields));
+    ASSERT_TRUE(Table::write_empty(FileSystem::real(), file, c.fields));
     const std::string b = read_file(file);
     EXPECT_EQ(b.size(), c.header_length);
     EXPECT_EQ(u16_at(b, 8), c.header_length);
     EXPECT_EQ(u16_at(b, 10), c.record_length);
-    EXPECT_TRUE(Table::is_table_file(file));
+    EXPECT_TRUE(Table::is_table_file(FileSystem::real(), file));
   }
 }
 
@@ -188,7 +186,7 @@ TEST_F(TableStore, NumberStorage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     reports.clear();
-    ASSERT_TRUE(Table::write_empty("n.dbf", {{"v", 'N', c.width, c.decimals, 0}}));
+    ASSERT_TRUE(Table::write_empty(FileSystem::real(), "n.dbf", {{"v", 'N', c.width, c.decimals, 0}}));
     ASSERT_TRUE(table.open("n.dbf"));
     table.append_blank();
     table.assign("v", 7.0);  // the overflow leaves the field blank, not as it was
@@ -428,13 +426,13 @@ TEST_F(TableStore, RefusesFilesThatAreNotTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     write_file("bad.dbf", c.bytes);
-    EXPECT_FALSE(Table::is_table_file("bad.dbf"));
+    EXPECT_FALSE(Table::is_table_file(FileSystem::real(), "bad.dbf"));
     EXPECT_FALSE(table.open("bad.dbf"));
     EXPECT_FALSE(table.is_open());
     EXPECT_EQ(read_file("bad.dbf"), c.bytes) << "left untouched";
   }
-  EXPECT_FALSE(Table::is_table_file("missing.dbf"));
-  EXPECT_FALSE(Table::is_table_file("."));
+  EXPECT_FALSE(Table::is_table_file(FileSystem::real(), "missing.dbf"));
+  EXPECT_FALSE(Table::is_table_file(FileSystem::real(), "."));
   EXPECT_FALSE(table.open("."));
 }
 
@@ -487,18 +485,18 @@ TEST_F(TableStore, ATableIsKnownByItsLayoutWhateverItsCountAndLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     write_file("left.dbf", c.bytes);
-    EXPECT_EQ(Table::has_layout("left.dbf", c.fields), c.known);
+    EXPECT_EQ(Table::has_layout(FileSystem::real(), "left.dbf", c.fields), c.known);
     EXPECT_EQ(read_file("left.dbf"), c.bytes) << "left untouched";
   }
-  EXPECT_FALSE(Table::has_layout("missing.dbf", kGeoFields));
-  EXPECT_FALSE(Table::has_layout(".", kGeoFields));
+  EXPECT_FALSE(Table::has_layout(FileSystem::real(), "missing.dbf", kGeoFields));
+  EXPECT_FALSE(Table::has_layout(FileSystem::real(), ".", kGeoFields));
 }
 
 TEST_F(TableStore, EndOfFileByteFromOtherProgramsIsAcceptedAndDropped) {
   make_names(1);
   ASSERT_TRUE(table.close());
   write_file("t.dbf", read_file("t.dbf") + "\x1a");
-  EXPECT_TRUE(Table::is_table_file("t.dbf"));
+  EXPECT_TRUE(Table::is_table_file(FileSystem::real(), "t.dbf"));
   ASSERT_TRUE(table.open("t.dbf"));
   table.append_blank();
   table.assign("name", "r2");
@@ -509,21 +507,14 @@ TEST_F(TableStore, EndOfFileByteFromOtherProgramsIsAcceptedAndDropped) {
 }
 
 TEST_F(TableStore, WriteFailureShowsInClose) {
-  make(kNameFields);
   // Files may not grow past 4 KiB: the write-back of the new records fails.
-  struct sigaction ignore {}, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
-  for (int i = 0; i < 1000; ++i) table.append_blank();
-  const bool closed = table.close();
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_FALSE(closed);
+  testing::SizeLimitedFiles small(4096);
+  StoreContext limited(small);
+  Table t(limited);
+  ASSERT_TRUE(Table::write_empty(small, "t.dbf", kNameFields));
+  ASSERT_TRUE(t.open("t.dbf"));
+  for (int i = 0; i < 1000; ++i) t.append_blank();
+  EXPECT_FALSE(t.close());
 }
 
 TEST_F(TableStore, LargerThanTheCache) {

@@ -98,6 +98,53 @@ std::string key_text(const Key& key) {
   return "?";
 }
 
+namespace {
+
+// An open file of SizeLimitedFiles.
+class SizeLimitedFile final : public OpenFile {
+ public:
+  SizeLimitedFile(std::unique_ptr<OpenFile> file, std::uint64_t limit) : file_(std::move(file)), limit_(limit) {}
+  long read(char* out, std::size_t count) override { return file_->read(out, count); }
+  bool write(const char* data, std::size_t count) override {
+    // Files written in sequence are only ever made new: they start empty.
+    const std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, room(written_)));
+    const bool ok = file_->write(data, allowed);
+    written_ += allowed;
+    return ok && allowed == count;
+  }
+  std::size_t read_at(std::uint64_t offset, std::span<const Piece> pieces) override {
+    return file_->read_at(offset, pieces);
+  }
+  std::size_t write_at(std::uint64_t offset, std::span<const Piece> pieces) override {
+    std::vector<Piece> allowed;
+    std::uint64_t left = room(offset);
+    for (const Piece& p : pieces) {
+      if (left == 0) break;
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(p.size, left));
+      allowed.push_back(Piece{p.data, n});
+      left -= n;
+    }
+    return allowed.empty() ? 0 : file_->write_at(offset, allowed);
+  }
+  std::uint64_t size() override { return file_->size(); }
+  bool truncate(std::uint64_t size) override { return size <= limit_ && file_->truncate(size); }
+  bool close() override { return file_->close(); }
+
+ private:
+  std::uint64_t room(std::uint64_t at) const { return at < limit_ ? limit_ - at : 0; }
+  std::unique_ptr<OpenFile> file_;
+  std::uint64_t limit_;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenFile> SizeLimitedFiles::open(const std::string& name, Access access) {
+  std::unique_ptr<OpenFile> file = real_.open(name, access);
+  if (!file) return nullptr;
+  return std::make_unique<SizeLimitedFile>(std::move(file), limit_);
+}
+
 Choice AnsweringDialogue::choose(const RuntimeError& error) {
   reports.push_back(error);
   if (answers_.empty()) return Choice::Ignore;

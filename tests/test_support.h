@@ -3,14 +3,17 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/error_dialogue.h"
+#include "platform/file_system.h"
 
 namespace zelvora::testing {
 
@@ -61,6 +64,24 @@ class AnsweringDialogue : public ErrorDialogue {
 
  private:
   std::deque<Choice> answers_;
+};
+
+// The real file system, except that no file may grow past `limit` bytes: a
+// write that would is cut at the limit and fails, and so is every later one
+// past it, as on a full disk or under a file size limit.
+class SizeLimitedFiles : public FileSystem {
+ public:
+  explicit SizeLimitedFiles(std::uint64_t limit) : limit_(limit) {}
+  std::unique_ptr<OpenFile> open(const std::string& name, Access access) override;
+  FileKind kind(const std::string& name) override { return real_.kind(name); }
+  bool same_file(const std::string& a, const std::string& b) override { return real_.same_file(a, b); }
+  bool erase(const std::string& name) override { return real_.erase(name); }
+  bool rename_new(const std::string& from, const std::string& to) override { return real_.rename_new(from, to); }
+  std::string try_folder_write() override { return real_.try_folder_write(); }
+
+ private:
+  FileSystem& real_ = FileSystem::real();
+  std::uint64_t limit_;
 };
 
 // Makes a fresh scratch folder and makes it the current folder for the life

@@ -151,11 +151,11 @@ TEST_F(WorkTables, TablesLeftOpenByAnEndedRunAreReplacedEmpty) {
       bytes += std::string(3 * shape.record_length - ending.records_cut, ' ') + ending.after;
       bytes[4] = static_cast<char>(ending.count);
       testing::write_file(shape.file, bytes);
-      ASSERT_FALSE(Table::is_table_file(shape.file));
+      ASSERT_FALSE(Table::is_table_file(FileSystem::real(), shape.file));
       make();
       const std::string made = read_file(shape.file);
       EXPECT_EQ(made.size(), shape.header_length + (shape.file == std::string("temp.dbf") ? 3 * 19u : 0u));
-      EXPECT_TRUE(Table::is_table_file(shape.file));
+      EXPECT_TRUE(Table::is_table_file(FileSystem::real(), shape.file));
     }
   }
 }
