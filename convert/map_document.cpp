@@ -1,6 +1,7 @@
 // The map document: a KML 2.2 text with one point placemark per `geo` record
-// and one line-string placemark per visible `lines` record, echoed into
-// "temp.txt". The copy step later turns that echo file into "citycoll.kml".
+// and one line-string placemark per visible `lines` record. It goes, as
+// printed, straight through the copy rules (EchoCopy) into "citycoll.txt",
+// which the run then renames "citycoll.kml".
 //
 // Labels and the width text come from the user's files, in whatever encoding
 // they were made: they are written as XML text in UTF-8 (platform/xml_text.h),
@@ -93,10 +94,11 @@ void print_closing(Session& session) {
 
 }  // namespace
 
-void write_map_document(Session& session, RunVars& vars) {
+bool write_map_document(Session& session, RunVars& vars) {
   session.files().erase(kTempText);
   session.files().erase(kKmlFile);
-  session.echo_on(kTempText);
+  EchoCopy kml(session.files(), kKmlCopy, CtrlZ::Remove);
+  session.echo_copy(&kml);
   print_header(session);
 
   std::string out;
@@ -149,7 +151,8 @@ void write_map_document(Session& session, RunVars& vars) {
   }
 
   print_closing(session);
-  session.echo_off();
+  session.echo_copy(nullptr);
+  return kml.close();
 }
 
 }  // namespace zelvora

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/run.h"
+#include "platform/echo_copy.h"
 #include "platform/session.h"
 #include "platform/text.h"
 
@@ -47,11 +48,12 @@ void load_inputs(Session& session, const RunVars& vars);
 void parse_network(Session& session);
 // Hides deleted records; copies label, name and size from `words` to `geo`.
 void pair_labels(Session& session);
-// Writes the map document into the echo file "temp.txt".
-void write_map_document(Session& session, RunVars& vars);
+// Writes the map document into "citycoll.txt" as the copy of its echo
+// (EchoCopy, Ctrl-Z removed); "temp.txt" is erased. False when
+// "citycoll.txt" could not be made or not every byte reached it.
+bool write_map_document(Session& session, RunVars& vars);
 // Copies the echo file "temp.txt" into `target`, dropping its first line
 // break. False when `target` could not be made or not every byte reached it.
-enum class CtrlZ { Remove, ToCrLf };
 bool copy_echo_file(FileSystem& files, const std::string& target, CtrlZ treatment);
 // Writes the map-service data into the echo file "temp.txt".
 void write_map_service(Session& session);

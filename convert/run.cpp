@@ -89,8 +89,7 @@ int zelvora(Session& session) {
   parse_network(session);
   pair_labels(session);
 
-  write_map_document(session, vars);
-  if (!copy_echo_file(files, kKmlCopy, CtrlZ::Remove)) session.note_unwritten(kKmlFile);
+  if (!write_map_document(session, vars)) session.note_unwritten(kKmlFile);
   files.erase(kKmlFile);
   if (!files.rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
   session.close_all();

@@ -9,7 +9,8 @@
 //    what it held. A name is a table name without ".dbf".
 //  - print() writes the line to the console and, while the echo file is open,
 //    to the echo file (an LF, then the text). print_lines() does the same for
-//    lines joined with an LF before each.
+//    lines joined with an LF before each. While a copy is set (echo_copy()),
+//    what is echoed also goes into it, whether or not the echo file is open.
 //  - Every file that a write of the session failed to reach completely (a
 //    table, on closing it; the echo file, on creating or closing it; any file
 //    the run names through note_unwritten()) is kept in unwritten(), once, in
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/echo_copy.h"
 #include "platform/echo_file.h"
 #include "platform/error_dialogue.h"
 #include "platform/file_system.h"
@@ -77,9 +79,16 @@ class Session {
 
   bool echo_on(std::string_view name);  // see EchoFile::open
   bool echo_off();                      // false when a write to it failed
+  // Sets the copy that echoed lines also go to (nullptr: none). The caller
+  // owns it, closes it, and sets nullptr before it goes.
+  void echo_copy(EchoCopy* copy) { echo_copy_ = copy; }
   void print(std::string_view text) {
     console_.print_line(text);
     echo_.line(text);
+    if (echo_copy_ != nullptr) {
+      echo_copy_->put("\n");
+      echo_copy_->put(text);
+    }
   }
   void print() { print(std::string_view()); }  // a bare line break
   // Many lines at once, each preceded by an LF in `lines`: the same as
@@ -87,6 +96,7 @@ class Session {
   void print_lines(std::string_view lines) {
     console_.print_lines(lines);
     echo_.bytes(lines);
+    if (echo_copy_ != nullptr) echo_copy_->put(lines);
   }
 
   const std::vector<std::string>& unwritten() const { return unwritten_; }
@@ -102,6 +112,7 @@ class Session {
   std::array<std::unique_ptr<Table>, kAreas + 1> areas_;  // [0] is never used
   int selected_ = 1;
   EchoFile echo_;
+  EchoCopy* echo_copy_ = nullptr;
   std::string echo_name_;  // the echo file's name while it is open
   std::vector<std::string> unwritten_;
   std::function<void()> on_abort_;

@@ -167,6 +167,81 @@ TEST(CopyEchoFile, BytesForEachTreatment) {
   }
 }
 
+// The copy made while the echo is written gives the same bytes however the
+// echo is cut into pieces: whole, a byte at a time, and in pieces that end
+// just before, at and after the first piece and the block boundaries.
+TEST(EchoCopy, SameBytesWhateverThePieces) {
+  const struct {
+    const char* label;
+    std::vector<std::size_t> sizes;  // piece sizes, the last repeated to the end
+  } splits[] = {
+      {"whole", {std::size_t{1} << 30}},
+      {"a byte at a time", {1}},
+      {"first piece less one, then 512", {9, 512}},
+      {"first piece, then 511", {10, 511}},
+      {"first piece and one, then 513", {11, 513}},
+      {"first piece and a block less one, then 2", {521, 2}},
+      {"pieces of 7", {7}},
+  };
+  for (const CopyCase& c : copy_cases()) {
+    const std::string echo = c.echo.value_or("");
+    for (const auto& split : splits) {
+      for (const CtrlZ treatment : {CtrlZ::Remove, CtrlZ::ToCrLf}) {
+        ScratchFolder folder;
+        write_file("out.txt", "an earlier output, longer than any expected result of the short cases");
+        {
+          EchoCopy copy(FileSystem::real(), "out.txt", treatment);
+          std::size_t at = 0;
+          for (std::size_t k = 0; at < echo.size(); ++k) {
+            const std::size_t n = split.sizes[std::min(k, split.sizes.size() - 1)];
+            copy.put(std::string_view(echo).substr(at, n));
+            at += n;
+          }
+          EXPECT_TRUE(copy.close()) << c.label;
+        }
+        const bool removed = treatment == CtrlZ::Remove;
+        EXPECT_EQ(read_file("out.txt"), removed ? c.removed : c.to_crlf)
+            << c.label << ", " << split.label << (removed ? " (Ctrl-Z removed)" : " (Ctrl-Z to CR LF)");
+      }
+    }
+  }
+}
+
+TEST(EchoCopy, SessionFeedsTheCopyWithOrWithoutTheEchoFile) {
+  ScratchFolder folder;
+  ScriptedConsole console;
+  AnsweringDialogue dialogue;
+  Session session(console, dialogue);
+  EchoCopy only(FileSystem::real(), "only.txt", CtrlZ::Remove);
+  session.echo_copy(&only);
+  session.print("<kml>  ");
+  session.print_lines("\na" + kZ + "b\nc  ");
+  session.echo_copy(nullptr);
+  session.print("after");
+  EXPECT_TRUE(only.close());
+  EXPECT_EQ(read_file("only.txt"), "<kml>  \nab\nc");
+
+  EchoCopy both(FileSystem::real(), "both.txt", CtrlZ::ToCrLf);
+  ASSERT_TRUE(session.echo_on("temp.txt"));
+  session.echo_copy(&both);
+  session.print("header line");
+  session.print_lines("\nw" + kZ);
+  session.echo_copy(nullptr);
+  ASSERT_TRUE(session.echo_off());
+  EXPECT_TRUE(both.close());
+  EXPECT_EQ(read_file("temp.txt"), "\nheader line\nw" + kZ);
+  EXPECT_EQ(read_file("both.txt"), "header line\nw\r\n");
+}
+
+TEST(EchoCopy, ATargetThatCannotBeMadeIsReported) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkdir("dir.txt", 0777), 0);
+  EchoCopy copy(FileSystem::real(), "dir.txt", CtrlZ::Remove);
+  copy.put("\nsome text");
+  EXPECT_FALSE(copy.close());
+  EXPECT_FALSE(copy.close()) << "asked twice";
+}
+
 // For long texts: names the first differing offset instead of printing both.
 void expect_same_bytes(const std::string& actual, const std::string& expected, const char* label) {
   const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());

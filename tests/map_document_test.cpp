@@ -63,17 +63,20 @@ struct MapRun {
     geo.go_top();
   }
 
-  // Runs the phase and returns "temp.txt". The document in it, as the copy
-  // step makes "citycoll.kml" of it (without the first LF and the Ctrl-Z
-  // bytes), must be well-formed XML.
+  // Runs the phase and returns the document as printed, an LF before each
+  // line. It goes straight into "citycoll.txt" by the copy rules: without
+  // the first LF and the Ctrl-Z bytes, and that must be well-formed XML.
   std::string write(const std::string& answer) {
     vars.vyes = answer;
-    write_map_document(session, vars);
-    const std::string echo = testing::read_file("temp.txt");
-    std::string document = echo.substr(echo.empty() ? 0 : 1);
+    const std::size_t shown = console.transcript.size();
+    EXPECT_TRUE(write_map_document(session, vars));
+    const std::string printed = console.transcript.substr(shown);
+    std::string document = printed.substr(printed.empty() ? 0 : 1);
     std::erase(document, '\x1A');
-    EXPECT_EQ(testing::xml_error(document), "");
-    return echo;
+    const std::string kml = testing::read_file("citycoll.txt");
+    EXPECT_EQ(kml, document);
+    EXPECT_EQ(testing::xml_error(kml), "");
+    return printed;
   }
 };
 
@@ -225,6 +228,7 @@ TEST(MapDocument, EveryVisibleLineInOrderAndStateLeft) {
   EXPECT_EQ(doc[doc.size() - 2], "</kml>");
   EXPECT_EQ(doc.back(), "");
   EXPECT_FALSE(testing::exists("citycoll.kml"));
+  EXPECT_FALSE(testing::exists("temp.txt"));
 
   // The answer is kept upper-cased; `lines` is done and selected; `geo` stays
   // on the record of the last vertex read (the second end of "1 2 8").
