@@ -1,6 +1,8 @@
 // The map-service data: a header row, one waypoint row per `geo` record and a
 // two-row track per `vertices` record, echoed into "temp.txt" as nine
 // comma-separated fields a row, for the data-input form of the GPS service.
+// In the same pass it goes through the copy rules (EchoCopy, Ctrl-Z to CR LF)
+// into "inp_gps.txt", so the echo file is not read back.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -128,15 +130,19 @@ void print_tracks(Session& session) {
 
 }  // namespace
 
-void write_map_service(Session& session) {
+bool write_map_service(Session& session) {
   session.files().erase(kTempText);
   session.echo_on(kTempText);
+  EchoCopy service(session.files(), kServiceFile, CtrlZ::ToCrLf);
+  session.echo_copy(&service);
   session.print("type,latitude,longitude,name,desc,color,n,width,end_track");
   print_waypoints(session);
   session.print();
   print_tracks(session);
+  session.echo_copy(nullptr);
   session.echo_off();
   session.close_all();
+  return service.close();
 }
 
 }  // namespace zelvora

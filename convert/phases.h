@@ -52,11 +52,10 @@ void pair_labels(Session& session);
 // (EchoCopy, Ctrl-Z removed); "temp.txt" is erased. False when
 // "citycoll.txt" could not be made or not every byte reached it.
 bool write_map_document(Session& session, RunVars& vars);
-// Copies the echo file "temp.txt" into `target`, dropping its first line
-// break. False when `target` could not be made or not every byte reached it.
-bool copy_echo_file(FileSystem& files, const std::string& target, CtrlZ treatment);
-// Writes the map-service data into the echo file "temp.txt".
-void write_map_service(Session& session);
+// Writes the map-service data into the echo file "temp.txt" and, as the copy
+// of that echo (EchoCopy, Ctrl-Z to CR LF), into "inp_gps.txt". False when
+// "inp_gps.txt" could not be made or not every byte reached it.
+bool write_map_service(Session& session);
 // Writes "pajek.net": the network with map positions for its vertices.
 void write_network(Session& session);
 

@@ -94,8 +94,7 @@ int zelvora(Session& session) {
   if (!files.rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
   session.close_all();
 
-  write_map_service(session);
-  if (!copy_echo_file(files, kServiceFile, CtrlZ::ToCrLf)) session.note_unwritten(kServiceFile);
+  if (!write_map_service(session)) session.note_unwritten(kServiceFile);
 
   write_network(session);
 

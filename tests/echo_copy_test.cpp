@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "convert/phases.h"
@@ -106,11 +105,11 @@ TEST(EchoFile, SessionPrintGoesToConsoleAndEchoFile) {
   EXPECT_NE(console.transcript.find("<kml>"), std::string::npos);
 }
 
-// One row per echo file: what "temp.txt" holds (none: missing) and what the
-// copy makes of it with Ctrl-Z removed and with Ctrl-Z turned into CR LF.
+// One row per echo: its bytes and what the copy makes of them with Ctrl-Z
+// removed and with Ctrl-Z turned into CR LF.
 struct CopyCase {
   std::string label;
-  std::optional<std::string> echo;
+  std::string echo;
   std::string removed;
   std::string to_crlf;
 };
@@ -123,8 +122,7 @@ std::vector<CopyCase> copy_cases() {
   for (int i = 0; i < 60; ++i) long_echo += "\n<Placemark><name>v" + std::to_string(i) + "</name></Placemark>";
   long_echo += "\n";
   return {
-      {"missing echo file", std::nullopt, "", ""},
-      {"empty echo file", "", "", ""},
+      {"nothing echoed", "", "", ""},
       {"shorter than the first piece", "\nab", "ab", "ab"},
       {"lines separated by LF", "\nab\ncd\n", "ab\ncd\n", "ab\ncd\n"},
       {"blanks ending the first piece dropped though text follows", "\nabc" + repeat(' ', 6) + "d\n", "abcd\n",
@@ -149,24 +147,6 @@ std::vector<CopyCase> copy_cases() {
   };
 }
 
-TEST(CopyEchoFile, BytesForEachTreatment) {
-  for (const CopyCase& c : copy_cases()) {
-    for (const CtrlZ treatment : {CtrlZ::Remove, CtrlZ::ToCrLf}) {
-      ScratchFolder folder;
-      if (c.echo) write_file(kTempText, *c.echo);
-      write_file("out.txt", "an earlier output, longer than any expected result of the short cases");
-      copy_echo_file(FileSystem::real(), "out.txt", treatment);
-      const bool removed = treatment == CtrlZ::Remove;
-      EXPECT_TRUE(exists("out.txt")) << c.label;
-      EXPECT_EQ(read_file("out.txt"), removed ? c.removed : c.to_crlf)
-          << c.label << (removed ? " (Ctrl-Z removed)" : " (Ctrl-Z to CR LF)");
-      if (c.echo) {
-        EXPECT_EQ(read_file(kTempText), *c.echo) << c.label << ": the echo file stays";
-      }
-    }
-  }
-}
-
 // The copy made while the echo is written gives the same bytes however the
 // echo is cut into pieces: whole, a byte at a time, and in pieces that end
 // just before, at and after the first piece and the block boundaries.
@@ -184,7 +164,7 @@ TEST(EchoCopy, SameBytesWhateverThePieces) {
       {"pieces of 7", {7}},
   };
   for (const CopyCase& c : copy_cases()) {
-    const std::string echo = c.echo.value_or("");
+    const std::string& echo = c.echo;
     for (const auto& split : splits) {
       for (const CtrlZ treatment : {CtrlZ::Remove, CtrlZ::ToCrLf}) {
         ScratchFolder folder;
@@ -250,33 +230,27 @@ void expect_same_bytes(const std::string& actual, const std::string& expected, c
       << (diff.first - actual.begin());
 }
 
-TEST(CopyEchoFile, LargeFileStreamsAcrossBufferBoundaries) {
+TEST(EchoCopy, LargeEchoInPiecesOfPrintedLines) {
   ScratchFolder folder;
   std::string echo;
   for (int i = 0; echo.size() < 300'000; ++i) echo += "\nline " + std::to_string(i) + (i % 7 == 3 ? kZ : "") + " ";
   echo += "\n";
-  write_file(kTempText, echo);
-  copy_echo_file(FileSystem::real(), "a.txt", CtrlZ::Remove);
-  copy_echo_file(FileSystem::real(), "b.txt", CtrlZ::ToCrLf);
+  {
+    EchoCopy a(FileSystem::real(), "a.txt", CtrlZ::Remove);
+    EchoCopy b(FileSystem::real(), "b.txt", CtrlZ::ToCrLf);
+    // Pieces as the phases print them: a line at a time, then a block of many.
+    for (std::size_t at = 0, n = 1; at < echo.size(); at += n, n = n * 3 % 70'001) {
+      a.put(std::string_view(echo).substr(at, n));
+      b.put(std::string_view(echo).substr(at, n));
+    }
+    EXPECT_TRUE(a.close());
+    EXPECT_TRUE(b.close());
+  }
   std::string removed = echo.substr(1), to_crlf;
   std::erase(removed, '\x1a');
   for (char c : echo.substr(1)) to_crlf += c == '\x1a' ? std::string("\r\n") : std::string(1, c);
   expect_same_bytes(read_file("a.txt"), removed, "Ctrl-Z removed");
   expect_same_bytes(read_file("b.txt"), to_crlf, "Ctrl-Z to CR LF");
-}
-
-TEST(CopyEchoFile, UnreadableSourceOrTargetIsSilent) {
-  ScratchFolder folder;
-  ASSERT_EQ(mkdir(kTempText, 0777), 0);
-  copy_echo_file(FileSystem::real(), "out.txt", CtrlZ::Remove);
-  EXPECT_EQ(read_file("out.txt"), "");
-  EXPECT_TRUE(exists("out.txt"));
-
-  ASSERT_EQ(mkdir("dir.txt", 0777), 0);
-  copy_echo_file(FileSystem::real(), "dir.txt", CtrlZ::ToCrLf);  // cannot be made: nothing written, no crash
-  struct stat st {};
-  ASSERT_EQ(stat("dir.txt", &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
   testing::write_file("temp.txt", "the map document's echo, already copied");
   make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}}, {{1, 2, 3}});
 
-  write_map_service(session);
+  EXPECT_TRUE(write_map_service(session));
 
   const std::string expected = std::string("\n") + kHeader +
                                "\nW,52.50000,13.25000,Berlin,number = 2.,red,2.,,"
@@ -88,8 +88,19 @@ TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
                                "\n";
   EXPECT_EQ(testing::read_file("temp.txt"), expected);
   EXPECT_EQ(console.transcript, expected) << "every row is shown as it is written";
+  EXPECT_EQ(testing::read_file("inp_gps.txt"), expected.substr(1)) << "the copy, made in the same pass";
   for (int n = 1; n <= Session::kAreas; ++n) EXPECT_FALSE(session.area(n).is_open()) << "area " << n;
   EXPECT_TRUE(session.hide_deleted());
+}
+
+// The copy into "inp_gps.txt" is made as the rows are written: a Ctrl-Z
+// byte in a label stays in "temp.txt" and becomes CR LF there.
+TEST_F(MapServiceTest, CtrlZInALabelBecomesCrLfInTheServiceFile) {
+  make_tables({{1, 2, "A\x1a" "B", 1}}, {});
+  EXPECT_TRUE(write_map_service(session));
+  const std::string row = "W,1.00000,2.00000,A";
+  EXPECT_EQ(testing::read_file("temp.txt"), std::string("\n") + kHeader + "\n" + row + "\x1a" "B,number = 1.,red,1.,,\n");
+  EXPECT_EQ(testing::read_file("inp_gps.txt"), kHeader + ("\n" + row) + "\r\nB,number = 1.,red,1.,,\n");
 }
 
 TEST_F(MapServiceTest, SizeTextKeepsThePointAndDropsTrailingZeros) {
