@@ -1,8 +1,9 @@
 #include "convert/geo_ends.h"
 
 #include <algorithm>
-#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/table_store.h"
 #include "platform/text.h"
@@ -13,36 +14,15 @@ namespace {
 
 constexpr unsigned kEndBits = 18;  // kBatchEnds == 1 << kEndBits
 constexpr std::uint64_t kEndMask = (std::uint64_t{1} << kEndBits) - 1;
-constexpr unsigned kDigitBits = 11;
+
+constexpr int kCoordinateWidth = 10;
+constexpr int kCoordinateDecimals = 5;
 
 // The record go_to(vertex) lands on; 0 for the blank record after the last.
 std::uint64_t record_for(double vertex, long count) {
   const double whole = std::trunc(vertex);
   return whole >= 1 && whole <= static_cast<double>(count) ? static_cast<std::uint64_t>(whole) : 0;
 }
-
-// Sorts keys by their record number (the bits above kEndBits), one radix
-// digit at a time; `spare` is scratch space of the same size.
-void sort_by_record(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare, std::uint64_t max_record) {
-  spare.resize(keys.size());
-  for (unsigned bit = 0; bit < 64 && (max_record >> bit) != 0; bit += kDigitBits) {
-    std::array<std::size_t, std::size_t{1} << kDigitBits> starts{};
-    const unsigned shift = kEndBits + bit;
-    const std::uint64_t digit_mask = (std::uint64_t{1} << kDigitBits) - 1;
-    for (const std::uint64_t k : keys) ++starts[(k >> shift) & digit_mask];
-    std::size_t at = 0;
-    for (std::size_t& s : starts) {
-      const std::size_t n = s;
-      s = at;
-      at += n;
-    }
-    for (const std::uint64_t k : keys) spare[starts[(k >> shift) & digit_mask]++] = k;
-    keys.swap(spare);
-  }
-}
-
-constexpr int kCoordinateWidth = 10;
-constexpr int kCoordinateDecimals = 5;
 
 // True when `text` is already what number formatting with `decimals`
 // decimals gives for its own value: an optional minus, whole digits without
@@ -67,15 +47,61 @@ bool is_formatted(std::string_view text, int decimals) {
   return nonzero || !negative;
 }
 
-// Appends the coordinate of field `index` as the outputs write it. A field
-// the table wrote itself already holds that text, blanks around it aside.
-void append_coordinate(std::string& out, const Table& geo, int index, int decimals) {
+// The coordinate of field `index` as the outputs write it, into `out`. A
+// field the table wrote itself already holds that text, blanks around it aside.
+void coordinate_text(std::string& out, const Table& geo, int index, int decimals) {
+  out.clear();
   const std::string_view text = alltrim_view(geo.text_at(index));
   if (decimals == kCoordinateDecimals && is_formatted(text, decimals)) {
     out.append(text);
   } else {
     append_number_ltrim(out, geo.number_at(index), kCoordinateWidth, kCoordinateDecimals);
   }
+}
+
+// The two digits of each number 0 to 99.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Appends `value` hundred-thousandths as the outputs write a coordinate: an
+// optional minus, the whole part and five decimals ("-0.50000"). Every arc
+// end writes two, so the decimals are made two digits at a time.
+void append_hundred_thousandths(std::string& out, std::int32_t value) {
+  char text[16];
+  char* at = text;
+  if (value < 0) *at++ = '-';
+  const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  at = std::to_chars(at, text + sizeof text, magnitude / 100000).ptr;
+  const std::uint32_t decimals = magnitude % 100000;
+  const std::uint32_t last_three = decimals % 1000;
+  *at++ = '.';
+  std::memcpy(at, kDigitPairs + 2 * (decimals / 1000), 2);
+  std::memcpy(at + 2, kDigitPairs + 2 * (last_three / 10), 2);
+  at[4] = static_cast<char>('0' + last_three % 10);
+  out.append(text, static_cast<std::size_t>(at + 5 - text));
+}
+
+// The coordinate text as a number of hundred-thousandths, when formatting
+// that number gives the text back byte for byte.
+bool to_hundred_thousandths(std::string_view text, std::int32_t& value, std::string& check) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 12) return false;
+  std::int64_t n = 0;
+  for (const char c : digits) {
+    if (c == '.') continue;
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (negative) n = -n;
+  if (n <= INT32_MIN || n > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(n);
+  check.clear();
+  append_hundred_thousandths(check, value);
+  return check == text;
 }
 
 }  // namespace
@@ -103,41 +129,73 @@ void GeoEnds::clear() {
 
 void GeoEnds::add(double vertex) { vertices_.push_back(vertex); }
 
-// Appends the texts of the record `geo` stands on to words_ and records_.
+// The length of an odd record's latitude (0) or longitude (1) text, from the
+// two bytes each at the end of its span.
+std::size_t GeoEnds::odd_length(std::string_view span, std::size_t which) {
+  const std::size_t at = span.size() - kOddTail + 2 * which;
+  return static_cast<unsigned char>(span[at]) | static_cast<std::size_t>(static_cast<unsigned char>(span[at + 1])) << 8;
+}
+
+void GeoEnds::append_coordinate(std::string& out, std::uint32_t r, std::size_t which) const {
+  const Place& place = places_[r];
+  if (place.latit != kOdd) {
+    append_hundred_thousandths(out, which == 0 ? place.latit : place.longit);
+    return;
+  }
+  const std::string_view span = span_of(r);
+  const std::size_t latit_length = odd_length(span, 0);
+  const std::size_t longit_length = odd_length(span, 1);
+  const std::size_t texts_at = span.size() - kOddTail - latit_length - longit_length;
+  out.append(which == 0 ? span.substr(texts_at, latit_length) : span.substr(texts_at + latit_length, longit_length));
+}
+
+// Appends the record `geo` stands on to the records held.
 void GeoEnds::append_record(const Table& geo, const Fields& fields) {
-  const std::string_view label = rtrim_view(geo.text_at(fields.word));
-  End found{static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(label.size())};
-  words_.append(label);
-  std::size_t before = words_.size();
-  append_coordinate(words_, geo, fields.latit, fields.latit_decimals);
-  found.latit_length = static_cast<std::uint16_t>(words_.size() - before);
-  before = words_.size();
-  append_coordinate(words_, geo, fields.longit, fields.longit_decimals);
-  found.longit_length = static_cast<std::uint16_t>(words_.size() - before);
-  records_.push_back(found);
+  // The last Place holds where this record's part of words_ begins.
+  Place& place = places_.back();
+  words_.append(rtrim_view(geo.text_at(fields.word)));
+  coordinate_text(latit_text_, geo, fields.latit, fields.latit_decimals);
+  coordinate_text(longit_text_, geo, fields.longit, fields.longit_decimals);
+  if (!to_hundred_thousandths(latit_text_, place.latit, scratch_) ||
+      !to_hundred_thousandths(longit_text_, place.longit, scratch_)) {
+    // Texts of any length a number gives fit two bytes: a double has at most
+    // 309 whole digits.
+    place.latit = kOdd;
+    words_.append(latit_text_).append(longit_text_);
+    for (const std::size_t length : {latit_text_.size(), longit_text_.size()}) {
+      words_ += static_cast<char>(length & 0xff);
+      words_ += static_cast<char>(length >> 8);
+    }
+  }
+  places_.push_back(Place{static_cast<std::uint32_t>(words_.size())});
+}
+
+void GeoEnds::forget_records() {
+  places_.assign(1, Place{});
+  words_.clear();
 }
 
 // Reads the blank record and then every record in order; false, with the
-// memory given back, as soon as their texts pass resident_bytes_. The texts
-// get the room the index leaves, set aside at once, so the string does not
-// grow by doubling past the limit while the records still fit.
+// memory given back, as soon as they pass resident_bytes_. The texts get the
+// room the numbers leave, set aside at once, so that the text does not grow
+// by doubling past the limit while the records still fit.
 bool GeoEnds::read_all(Table& geo, const Fields& fields) {
   const std::uint64_t count = static_cast<std::uint64_t>(std::max(geo.count(), 0L));
-  const std::uint64_t index_bytes = (count + 1) * sizeof(End);
-  records_.clear();
-  words_.clear();
-  if (index_bytes < resident_bytes_) {
-    const std::size_t text_bytes = resident_bytes_ - static_cast<std::size_t>(index_bytes);
-    records_.reserve(count + 1);
+  const std::uint64_t fixed_bytes = (count + 2) * sizeof(Place);
+  forget_records();
+  bool fits = fixed_bytes < resident_bytes_;
+  if (fits) {
+    const std::size_t text_bytes = resident_bytes_ - static_cast<std::size_t>(fixed_bytes);
+    places_.reserve(count + 2);
     words_.reserve(text_bytes);
-    for (std::uint64_t record = 0; record <= count; ++record) {
+    for (std::uint64_t record = 0; fits && record <= count; ++record) {
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
       append_record(geo, fields);
-      if (words_.size() > text_bytes) break;
+      fits = words_.size() <= text_bytes;
     }
   }
-  if (records_.size() != count + 1 || words_.size() > resident_bytes_ - index_bytes) {
-    std::vector<End>().swap(records_);
+  if (!fits) {
+    std::vector<Place>(1).swap(places_);
     std::string().swap(words_);
     return false;
   }
@@ -160,16 +218,10 @@ void GeoEnds::look_up(Table& geo) {
 
   const long count = geo.count();
   keys_.resize(n);
-  std::uint64_t max_record = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::uint64_t record = record_for(vertices_[k], count);
-    keys_[k] = (record << kEndBits) | k;
-    if (record > max_record) max_record = record;
-  }
-  sort_by_record(keys_, sorted_, max_record);
+  for (std::size_t k = 0; k < n; ++k) keys_[k] = (record_for(vertices_[k], count) << kEndBits) | k;
+  std::sort(keys_.begin(), keys_.end());
 
-  records_.clear();
-  words_.clear();
+  forget_records();
   std::uint64_t previous = ~std::uint64_t{0};
   for (const std::uint64_t key : keys_) {
     const std::uint64_t record = key >> kEndBits;
@@ -178,7 +230,7 @@ void GeoEnds::look_up(Table& geo) {
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
       append_record(geo, fields);
     }
-    at_[key & kEndMask] = static_cast<std::uint32_t>(records_.size() - 1);
+    at_[key & kEndMask] = static_cast<std::uint32_t>(places_.size() - 2);
   }
   geo.go_to(vertices_.back());
 }

@@ -1,25 +1,29 @@
-// The `geo` records at the ends of a batch of arcs, looked up in record order.
+// The `geo` records at the ends of a batch of arcs: their labels and
+// coordinates, for the map document and the map-service data.
 //
-// The arcs of a network name their ends in no particular order, so looking
-// each end up as its arc comes would jump all over `geo`, and a large `geo`
-// would be read from disk again and again. A batch of ends is instead sorted
-// by record number and `geo` is walked once, front to back, keeping of each
-// record only what the outputs use: its label and its two coordinates.
+// Every arc end names a record, in no particular order, so looking each up as
+// its arc comes would jump all over `geo`. Instead, the first look-up reads
+// `geo` once, front to back, into a compact form held in memory: each label
+// trimmed and packed into one text, each coordinate as a whole number of
+// hundred-thousandths (4 bytes), formatted again when it is written. About
+// 12 bytes and the label's length a record: some 35 MB for a million places.
+// A coordinate whose text that number does not give back exactly (one too
+// large, say) is kept as its text. When even the compact form passes
+// resident_bytes, each batch of ends is instead sorted by record number and
+// the records it names are read, in record order, into the same form.
 //
 // Promises:
 //  - add(vertex) names the record that geo.go_to(vertex) lands on: the number
 //    cut toward zero, and the blank record when that is not a record number.
 //  - After look_up(geo), word(k) is the label the k-th added end's record
-//    holds, trailing blanks removed; latit_text(k) and longit_text(k) are its
-//    coordinates as the outputs write them: 5 decimals, no blanks (the text
-//    append_number_ltrim(out, value, 10, 5) gives for the field's number).
-//    `geo` is left on the last end's record.
-//  - Memory is bounded: at most kBatchEnds ends are held; the caller looks a
-//    batch up when full() and clear()s it before the next one.
-//  - When the texts of every `geo` record fit in resident_bytes, the first
-//    look_up reads them all, once, in record order, and later batches only
-//    index them; otherwise each batch reads the records its ends name. So
-//    `geo` must not change between the look-ups of one GeoEnds.
+//    holds, trailing blanks removed; append_latit(out, k) and
+//    append_longit(out, k) append its coordinates as the outputs write them:
+//    the text append_number_ltrim(out, value, 10, 5) gives for the field's
+//    number. `geo` is left on the last end's record.
+//  - Memory is bounded: at most kBatchEnds ends are held, and the records'
+//    form takes at most resident_bytes (or a batch's worth). The caller looks
+//    a batch up when full() and clear()s it before the next one.
+//  - `geo` must not change between the look-ups of one GeoEnds.
 #pragma once
 
 #include <cstddef>
@@ -35,10 +39,10 @@ class Table;
 class GeoEnds {
  public:
   static constexpr std::size_t kBatchEnds = std::size_t{1} << 18;
-  static constexpr std::size_t kResidentBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kResidentBytes = std::size_t{40} << 20;
 
-  // `resident_bytes` is the most the texts of all of `geo` may take to be
-  // held whole (0: always read a batch at a time).
+  // `resident_bytes` is the most the compact form of all of `geo` may take to
+  // be held whole (0: always read a batch at a time).
   explicit GeoEnds(std::size_t resident_bytes = kResidentBytes) : resident_bytes_(resident_bytes) {}
 
   void clear();
@@ -48,47 +52,56 @@ class GeoEnds {
   void look_up(Table& geo);
 
   std::string_view word(std::size_t end) const {
-    const End& e = records_[at_[end]];
-    return std::string_view(words_).substr(e.word_at, e.word_length);
+    const std::uint32_t r = at_[end];
+    const std::string_view span = span_of(r);
+    return places_[r].latit == kOdd ? span.substr(0, odd_label_length(span)) : span;
   }
-  std::string_view latit_text(std::size_t end) const {
-    const End& e = records_[at_[end]];
-    return std::string_view(words_).substr(e.word_at + e.word_length, e.latit_length);
-  }
-  std::string_view longit_text(std::size_t end) const {
-    const End& e = records_[at_[end]];
-    return std::string_view(words_).substr(e.word_at + e.word_length + e.latit_length, e.longit_length);
-  }
+  void append_latit(std::string& out, std::size_t end) const { append_coordinate(out, at_[end], 0); }
+  void append_longit(std::string& out, std::size_t end) const { append_coordinate(out, at_[end], 1); }
 
  private:
-  struct End {
-    std::uint32_t word_at = 0;  // in words_, followed by the two coordinate texts
-    std::uint32_t word_length = 0;
-    std::uint16_t latit_length = 0;
-    std::uint16_t longit_length = 0;
-  };
-  // Whether the texts of all of `geo` are held in records_, indexed by
-  // record number (the blank record at 0); known after the first look_up.
+  // A latitude that marks a record whose coordinates are kept as texts: after
+  // its label, the two texts and their lengths (2 bytes each).
+  static constexpr std::int32_t kOdd = INT32_MIN;
+  static constexpr std::size_t kOddTail = 4;
+
+  // Whether all of `geo` is held, indexed by record number (the blank record
+  // at 0); known after the first look_up.
   enum class Resident { Unknown, Yes, No };
 
   struct Fields;  // where a record's label and coordinates are
 
+  std::string_view span_of(std::uint32_t r) const {
+    return std::string_view(words_).substr(places_[r].span_at, places_[r + 1].span_at - places_[r].span_at);
+  }
+  static std::size_t odd_length(std::string_view span, std::size_t which);
+  static std::size_t odd_label_length(std::string_view span) {
+    return span.size() - kOddTail - odd_length(span, 0) - odd_length(span, 1);
+  }
+  void append_coordinate(std::string& out, std::uint32_t r, std::size_t which) const;
   bool read_all(Table& geo, const Fields& fields);
   void append_record(const Table& geo, const Fields& fields);
+  void forget_records();
 
   std::size_t resident_bytes_;
   Resident resident_ = Resident::Unknown;
   std::uint64_t resident_count_ = 0;  // records of `geo` when resident
   std::vector<double> vertices_;      // as added
   std::vector<std::uint64_t> keys_;   // record number and end, for sorting
-  std::vector<std::uint64_t> sorted_;
-  // What the batch's records hold (or all records, when resident), each
-  // once, in record order, and for each
-  // end in the order added the position of its record there: a small array
-  // written out of order is far cheaper than the records themselves.
-  std::vector<End> records_;
+  // A record held: where its part of words_ begins, and its coordinates, side
+  // by side, as an end needs them together.
+  struct Place {
+    std::uint32_t span_at = 0;
+    std::int32_t latit = 0;
+    std::int32_t longit = 0;
+  };
+  // The records held (all, when resident; else the batch's, each once, in
+  // record order), then one more Place whose span_at ends the last; and for
+  // each end in the order added the index of its record here.
+  std::vector<Place> places_ = {Place{}};
+  std::string words_;
   std::vector<std::uint32_t> at_;
-  std::string words_;                 // label and coordinate texts of the batch's records, each once
+  std::string latit_text_, longit_text_, scratch_;  // while reading a record
 };
 
 }  // namespace zelvora

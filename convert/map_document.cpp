@@ -54,9 +54,9 @@ void append_point(std::string& out, const Table& geo) {
 
 void append_end(std::string& out, const GeoEnds& ends, std::size_t end) {
   out += "\n           ";
-  out.append(ends.longit_text(end));
+  ends.append_longit(out, end);
   out += ", ";
-  out.append(ends.latit_text(end));
+  ends.append_latit(out, end);
   out += ", 0";
 }
 

@@ -42,9 +42,9 @@ std::string_view name_of(std::string_view word) {
 void append_track_row(std::string& out, const GeoEnds& ends, std::size_t end, std::string_view rest,
                       std::string_view tail) {
   out += "\nT,";
-  out += ends.latit_text(end);
+  ends.append_latit(out, end);
   out += ',';
-  out += ends.longit_text(end);
+  ends.append_longit(out, end);
   out += rest;
   out += tail;
 }

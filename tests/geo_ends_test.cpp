@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/geo_ends.h"
+#include "platform/dbf_format.h"
 #include "platform/table_store.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
@@ -25,6 +26,18 @@ const std::vector<FieldDef> kGeoFields = {{"latit", 'n', 10, 5, 0},
 std::string coordinate_text(double value) {
   std::string text;
   append_number_ltrim(text, value, 10, 5);
+  return text;
+}
+
+std::string latit(const GeoEnds& ends, std::size_t end) {
+  std::string text = "kept ";
+  ends.append_latit(text, end);
+  return text.substr(5);
+}
+
+std::string longit(const GeoEnds& ends, std::size_t end) {
+  std::string text;
+  ends.append_longit(text, end);
   return text;
 }
 
@@ -56,8 +69,8 @@ class GeoEndsTest : public ::testing::TestWithParam<std::size_t> {
     std::string word = geo.text("word");
     while (!word.empty() && word.back() == ' ') word.pop_back();
     EXPECT_EQ(ends.word(end), word);
-    EXPECT_EQ(ends.latit_text(end), coordinate_text(geo.number("latit")));
-    EXPECT_EQ(ends.longit_text(end), coordinate_text(geo.number("longit")));
+    EXPECT_EQ(latit(ends, end), coordinate_text(geo.number("latit")));
+    EXPECT_EQ(longit(ends, end), coordinate_text(geo.number("longit")));
   }
 };
 
@@ -88,11 +101,11 @@ TEST_P(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
   }
   geo.go_to(6);
   EXPECT_EQ(ends.word(4), "");
-  EXPECT_EQ(ends.latit_text(4), "0.00000");
+  EXPECT_EQ(latit(ends, 4), "0.00000");
 }
 
 TEST_P(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
-  // Record numbers past one radix digit, in an order far from sorted.
+  // Record numbers in an order far from sorted.
   make_geo(3000);
   GeoEnds ends(GetParam());
   std::vector<double> vertices;
@@ -112,6 +125,58 @@ TEST_P(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
   ends.add(7);
   ends.look_up(geo);
   expect_as_go_to(ends, 0, 7);
+}
+
+// Coordinates are held as numbers and formatted when written; whatever a
+// field holds, the text written is the one its number gives. The field texts
+// are put into the file byte for byte, as no assignment would write them.
+TEST_P(GeoEndsTest, OddFieldTextsAreWrittenAsTheirNumbersGive) {
+  const char* const texts[] = {
+      "          ",  // blank
+      "**********",  // an overflow's stars
+      "  -0.00000",  // a minus before zero
+      "   1.5    ",  // fewer decimals, blanks after
+      "       1e3",  // an exponent
+      "  1.234565",  // more decimals, rounded
+      " 0.000005 ",  // rounds up to the last decimal
+      " -0.000004",  // rounds to a zero without its minus
+      "      -.5 ",  // no whole digit
+      "  00012.50",  // leading zeros
+      "+3.25     ",  // a plus sign
+      "\t4.5      ",  // a tab before it
+      "12.34567  ",  // already formatted, blanks after
+      "21474.8364",  // the largest whole number of hundred-thousandths held as a number
+      "21474.8365",  // one past it: kept as its text
+      "-21474.836",  // large and negative
+      "9999999999",  // ten digits
+      "-999999999",  // nine digits and a minus
+      "     1e308",  // a text of 309 whole digits
+      "     1e999",  // past the largest double
+  };
+  const std::size_t n = std::size(texts);
+  make_geo(static_cast<int>(n));
+  const std::size_t record_length = static_cast<std::size_t>(geo.fields().back().offset + geo.fields().back().width) + 1;
+  geo.close();
+  std::string bytes = testing::read_file("geo.dbf");
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t at = dbf::header_length(kGeoFields.size()) + k * record_length + 1;
+    bytes.replace(at, 10, texts[k]);                 // latit
+    bytes.replace(at + 10, 10, texts[(k + 1) % n]);  // longit
+  }
+  testing::write_file("geo.dbf", bytes);
+  ASSERT_TRUE(geo.open("geo.dbf"));
+
+  GeoEnds ends(GetParam());
+  for (std::size_t k = 1; k <= n; ++k) ends.add(static_cast<double>(k));
+  ends.add(0);
+  ends.look_up(geo);
+  for (std::size_t k = 0; k <= n; ++k) {
+    SCOPED_TRACE(k < n ? texts[k] : "the blank record");
+    expect_as_go_to(ends, k, k < n ? static_cast<double>(k + 1) : 0);
+  }
+  EXPECT_EQ(latit(ends, 13), "21474.83640");
+  EXPECT_EQ(latit(ends, 14), "21474.83650");
+  EXPECT_EQ(latit(ends, 18).size(), 309u + 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldWholeOrInBatches, GeoEndsTest, ::testing::Values(GeoEnds::kResidentBytes, 0, 40000),
