@@ -1,7 +1,6 @@
 #include "convert/geo_ends.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -67,20 +66,32 @@ constexpr char kDigitPairs[] =
 
 // Appends `value` hundred-thousandths as the outputs write a coordinate: an
 // optional minus, the whole part and five decimals ("-0.50000"). Every arc
-// end writes two, so the decimals are made two digits at a time.
+// end writes two, so the text is made right to left, two digits at a time.
 void append_hundred_thousandths(std::string& out, std::int32_t value) {
   char text[16];
-  char* at = text;
-  if (value < 0) *at++ = '-';
+  char* const end = text + sizeof text;
+  char* at = end - kCoordinateDecimals;
   const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  at = std::to_chars(at, text + sizeof text, magnitude / 100000).ptr;
-  const std::uint32_t decimals = magnitude % 100000;
+  std::uint32_t whole = magnitude / 100000;
+  const std::uint32_t decimals = magnitude - whole * 100000;
   const std::uint32_t last_three = decimals % 1000;
-  *at++ = '.';
   std::memcpy(at, kDigitPairs + 2 * (decimals / 1000), 2);
   std::memcpy(at + 2, kDigitPairs + 2 * (last_three / 10), 2);
   at[4] = static_cast<char>('0' + last_three % 10);
-  out.append(text, static_cast<std::size_t>(at + 5 - text));
+  *--at = '.';
+  while (whole >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * whole, 2);
+  } else {
+    *--at = static_cast<char>('0' + whole);
+  }
+  if (value < 0) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
 }
 
 // The coordinate text as a number of hundred-thousandths, when formatting
