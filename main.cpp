@@ -16,7 +16,7 @@ int main() {
   int status = 0;
   {
     zelvora::Session session(console, dialogue);
-    status = zelvora::zelvora(session);
+    status = zelvora::run_conversion(session);
   }
   console.restore();
   return status;

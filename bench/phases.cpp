@@ -81,16 +81,15 @@ int main(int argc, char** argv) {
   {
     Session session(console, dialogue);
     if (!make_work_tables(session)) return 1;
-    RunVars vars;
-    page_and_form(session, vars);
+    const FormAnswers answers = page_and_form(session);
     clock.mark("tables-and-form");
-    load_inputs(session, vars);
+    load_inputs(session, answers);
     clock.mark("load-inputs");
     parse_network(session);
     clock.mark("parse-network");
     pair_labels(session);
     clock.mark("pair-labels");
-    write_map_document(session, vars);
+    write_map_document(session, answers.values_as_widths);
     session.files().erase(kKmlFile);
     session.files().rename_new(kKmlCopy, kKmlFile);
     session.close_all();

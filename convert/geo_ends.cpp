@@ -223,7 +223,6 @@ void GeoEnds::look_up(Table& geo) {
   if (resident_ == Resident::Yes) {
     const long count = static_cast<long>(resident_count_);
     for (std::size_t k = 0; k < n; ++k) at_[k] = static_cast<std::uint32_t>(record_for(vertices_[k], count));
-    geo.go_to(vertices_.back());
     return;
   }
 
@@ -243,7 +242,6 @@ void GeoEnds::look_up(Table& geo) {
     }
     at_[key & kEndMask] = static_cast<std::uint32_t>(places_.size() - 2);
   }
-  geo.go_to(vertices_.back());
 }
 
 }  // namespace zelvora

@@ -19,7 +19,8 @@
 //    holds, trailing blanks removed; append_latit(out, k) and
 //    append_longit(out, k) append its coordinates as the outputs write them:
 //    the text append_number_ltrim(out, value, 10, 5) gives for the field's
-//    number. `geo` is left on the last end's record.
+//    number. Where `geo` stands afterwards is not said: a walk of `geo`
+//    starts where its own code puts it.
 //  - Memory is bounded: at most kBatchEnds ends are held, and the records'
 //    form takes at most resident_bytes (or a batch's worth). The caller looks
 //    a batch up when full() and clear()s it before the next one.

@@ -7,22 +7,22 @@
 
 namespace zelvora {
 
-void load_inputs(Session& session, const RunVars& vars) {
-  session.select(3);
-  Table& geo = session.table();
-  session.files().erase(kTempText);
-  copy_file(session.files(), vars.vname, kTempText);
+void load_inputs(Session& session, const FormAnswers& answers) {
+  Table& geo = session.table(WorkTable::Geo);
+  Table& lines = session.table(WorkTable::Lines);
+  FileSystem& files = session.files();
+
+  files.erase(kTempText);
+  copy_file(files, answers.coordinates_file, kTempText);
   geo.append_from(kTempText, ImportMode::Delimited);
   // The first row of the coordinates file is its header.
   geo.go_top();
   geo.mark_deleted();
   geo.pack();
-  geo.go_top();
 
-  session.select(1);
-  session.files().erase(kTempText);
-  copy_file(session.files(), vars.vpajek, kTempText);
-  session.table().append_from(kTempText, ImportMode::Fixed);
+  files.erase(kTempText);
+  copy_file(files, answers.network_file, kTempText);
+  lines.append_from(kTempText, ImportMode::Fixed);
 }
 
 }  // namespace zelvora

@@ -23,9 +23,6 @@ namespace zelvora {
 
 namespace {
 
-constexpr int kLinesArea = 1;
-constexpr int kGeoArea = 3;
-
 constexpr std::string_view kNamespace = "http://www.opengis.net/kml/2.2";
 constexpr std::string_view kIcon = "https://example.org/zazuz/icon24.gif";
 
@@ -63,7 +60,7 @@ void append_end(std::string& out, const GeoEnds& ends, std::size_t end) {
 // Ends `from` and `to` are the line's first and second vertex; the document
 // lists the second first, both in the description and in the coordinates.
 // `width` is the width element's text, escaped, when `values_as_widths`;
-// otherwise every line is 1 wide.
+// otherwise every line is 1 wide. `text` is room for the description.
 void append_line_string(std::string& out, bool values_as_widths, std::string_view width, const GeoEnds& ends,
                         std::size_t from, std::size_t to, std::string& text) {
   out += "\n     <Placemark>\n       <visibility>1</visibility>\n       <open>0</open>\n       <description>"
@@ -94,7 +91,10 @@ void print_closing(Session& session) {
 
 }  // namespace
 
-bool write_map_document(Session& session, RunVars& vars) {
+bool write_map_document(Session& session, bool values_as_widths) {
+  Table& geo = session.table(WorkTable::Geo);
+  Table& lines = session.table(WorkTable::Lines);
+
   session.files().erase(kTempText);
   session.files().erase(kKmlFile);
   EchoCopy kml(session.files(), kKmlCopy, CtrlZ::Remove);
@@ -102,25 +102,21 @@ bool write_map_document(Session& session, RunVars& vars) {
   print_header(session);
 
   std::string out;
-  // `geo` is the current table and stands on its first record.
-  Table& geo = session.area(kGeoArea);
-  while (!geo.eof()) {
+  for (geo.go_top(); !geo.eof(); geo.skip()) {
     append_point(out, geo);
     print_block_when_full(session, out);
-    geo.skip();
   }
   print_block(session, out);
-  geo.go_top();
 
-  // Every visible line after the vertex block is drawn, blank lines and
-  // section lines included: their vertex numbers lead to the blank record.
-  session.select(kLinesArea);
-  Table& lines = session.table();
+  // Every line after the head that parsing marked deleted is drawn, blank
+  // lines and section lines included: their vertex numbers lead to the blank
+  // record.
+  const DeletedRecordsHidden head_hidden(session, true);
   const int line_field = lines.field_index("line");
   lines.go_top();
   GeoEnds ends;
-  std::string widths;                // the third token of each arc of the batch, escaped
-  std::vector<std::size_t> width_at; // where each arc's third token begins in `widths`
+  std::string widths;                // the value of each arc of the batch, escaped
+  std::vector<std::size_t> width_at; // where each arc's value begins in `widths`
   std::string text;
   while (!lines.eof()) {
     ends.clear();
@@ -128,18 +124,14 @@ bool write_map_document(Session& session, RunVars& vars) {
     width_at.clear();
     while (!lines.eof() && !ends.full()) {
       const ArcTokens arc = split_arc_tokens(lines.text_at(line_field));
-      ends.add(to_number(arc.vfirst));
-      ends.add(to_number(arc.vsecond));
+      ends.add(to_number(arc.from));
+      ends.add(to_number(arc.to));
       width_at.push_back(widths.size());
-      append_xml_element_text(widths, arc.vthird);
+      append_xml_element_text(widths, arc.value);
       lines.skip();
     }
     width_at.push_back(widths.size());
-    session.select(kGeoArea);
     ends.look_up(geo);
-    // The answer is read for every line drawn; it cannot change between them.
-    vars.vyes = upper(vars.vyes);
-    const bool values_as_widths = loose_equal(vars.vyes, "Y");
     const std::string_view all_widths = widths;
     for (std::size_t k = 0; k + 1 < width_at.size(); ++k) {
       const std::string_view width = all_widths.substr(width_at[k], width_at[k + 1] - width_at[k]);
@@ -147,7 +139,6 @@ bool write_map_document(Session& session, RunVars& vars) {
       print_block_when_full(session, out);
     }
     print_block(session, out);
-    session.select(kLinesArea);
   }
 
   print_closing(session);

@@ -17,9 +17,6 @@ namespace zelvora {
 
 namespace {
 
-constexpr int kGeoArea = 3;
-constexpr int kVerticesArea = 4;
-
 // The size as the service shows it: trailing zeros of the decimals dropped,
 // the decimal point always kept ("3.", "0.", "2.5").
 std::string size_text(double size) {
@@ -60,12 +57,9 @@ void append_log(std::string& out, double weight) {
   }
 }
 
-void print_waypoints(Session& session) {
-  session.select(kGeoArea);
-  session.open_table("geo");
-  Table& geo = session.table();
+void print_waypoints(Session& session, Table& geo) {
   std::string line;
-  while (!geo.eof()) {
+  for (geo.go_top(); !geo.eof(); geo.skip()) {
     const std::string size = size_text(geo.number("size"));
     line.assign("W,");
     append_coordinate(line, geo.number("latit"));
@@ -75,34 +69,29 @@ void print_waypoints(Session& session) {
     line.append(alltrim_view(name_of(geo.text_view("word"))));
     line.append(",number = ").append(size).append(",red,").append(size).append(",,");
     session.print(line);
-    geo.skip();
   }
 }
 
 // The `geo` records at the arc ends are looked up a batch at a time, in
-// record order (geo_ends.h); the rows come out in the order of `vertices`.
-void print_tracks(Session& session) {
-  session.select(kVerticesArea);
-  session.open_table("vertices");
-  Table& vertices = session.table();
-  Table& geo = session.area(kGeoArea);
-  const int begin_field = vertices.field_index("begin");
-  const int end_field = vertices.field_index("end");
-  const int weight_field = vertices.field_index("weight");
+// record order (geo_ends.h); the rows come out in the order of `arcs`.
+void print_tracks(Session& session, Table& arcs, Table& geo) {
+  const int begin_field = arcs.field_index("begin");
+  const int end_field = arcs.field_index("end");
+  const int weight_field = arcs.field_index("weight");
   GeoEnds ends;
   std::vector<double> weights;
   std::string rest;
   std::string out;
-  while (!vertices.eof()) {
+  arcs.go_top();
+  while (!arcs.eof()) {
     ends.clear();
     weights.clear();
-    while (!vertices.eof() && !ends.full()) {
-      ends.add(vertices.number_at(begin_field));
-      ends.add(vertices.number_at(end_field));
-      weights.push_back(vertices.number_at(weight_field));
-      vertices.skip();
+    while (!arcs.eof() && !ends.full()) {
+      ends.add(arcs.number_at(begin_field));
+      ends.add(arcs.number_at(end_field));
+      weights.push_back(arcs.number_at(weight_field));
+      arcs.skip();
     }
-    session.select(kGeoArea);
     ends.look_up(geo);
     // The rows are built as lines joined with an LF before each (see
     // Session::print_lines); a pair's rows share everything after the
@@ -124,21 +113,25 @@ void print_tracks(Session& session) {
       print_block_when_full(session, out);
     }
     print_block(session, out);
-    session.select(kVerticesArea);
   }
 }
 
 }  // namespace
 
 bool write_map_service(Session& session) {
+  session.open(WorkTable::Geo);
+  session.open(WorkTable::Vertices);
+  Table& geo = session.table(WorkTable::Geo);
+  Table& arcs = session.table(WorkTable::Vertices);
+
   session.files().erase(kTempText);
   session.echo_on(kTempText);
   EchoCopy service(session.files(), kServiceFile, CtrlZ::ToCrLf);
   session.echo_copy(&service);
   session.print("type,latitude,longitude,name,desc,color,n,width,end_track");
-  print_waypoints(session);
+  print_waypoints(session, geo);
   session.print();
-  print_tracks(session);
+  print_tracks(session, arcs, geo);
   session.echo_copy(nullptr);
   session.echo_off();
   session.close_all();

@@ -20,9 +20,6 @@ namespace zelvora {
 
 namespace {
 
-constexpr int kLinesArea = 1;
-constexpr int kGeoArea = 2;
-constexpr int kWordsArea = 3;
 constexpr long kLabelColumns = 40;  // labels are padded to this many characters
 constexpr int kPositionWidth = 8;   // the x and y texts: 8 wide, 5 decimals
 constexpr int kPositionDecimals = 5;
@@ -32,12 +29,12 @@ constexpr int kPositionDecimals = 5;
 // A "_FACT" at the very start keeps only the last character, and one at the
 // second keeps the whole line, as a start of -1 or 0 counts from the text's
 // end or its first character.
-std::string_view vertex_tail(std::string_view vline) {
-  const long p = pos_first_upper(vline, "_FACT");
+std::string_view vertex_tail(std::string_view vertex_line) {
+  const long p = pos_first_upper(vertex_line, "_FACT");
   if (p == 0) return {};
-  if (p == 1) return vline.substr(vline.size() - 1);
-  if (p == 2) return vline;
-  return vline.substr(static_cast<std::size_t>(p - 3));
+  if (p == 1) return vertex_line.substr(vertex_line.size() - 1);
+  if (p == 2) return vertex_line;
+  return vertex_line.substr(static_cast<std::size_t>(p - 3));
 }
 
 // Appends ltrim(number_text_fit(value, 8, 5)).
@@ -55,54 +52,49 @@ void append_position(std::string& out, double value) {
   out.append(ltrim_view(number_text_fit(value, kPositionWidth, kPositionDecimals)));
 }
 
-// Appends the rewritten vertex line for the current `geo` record and `vline`,
-// after an LF.
-void append_vertex_line(std::string& out, const Table& geo, std::string_view vline) {
-  double vlatit = geo.number("latit");
-  double vlongit = geo.number("longit");
-  vlatit = vlatit + 90;
-  vlatit = (180 - vlatit) / 180;
-  vlongit = vlongit + 180;
-  vlongit = vlongit / 360;
-  const std::string_view vword = rtrim_view(geo.text_view("word"));
+// Appends, after an LF, the rewritten vertex line for the current `geo`
+// record, ending in `tail`: x runs from 0.3 at longitude -180 to 1.3 at 180,
+// y from 0 at latitude 90 to 1 at -90.
+void append_vertex_line(std::string& out, const Table& geo, std::string_view tail) {
+  const double y = (180 - (geo.number("latit") + 90)) / 180;
+  const double x = (geo.number("longit") + 180) / 360;
+  const std::string_view label = rtrim_view(geo.text_view("word"));
   char number[24];
   const auto written = std::to_chars(number, number + sizeof number, geo.recno());
   out += '\n';
   out.append(number, written.ptr);
   out += " \"";
-  out.append(vword);
+  out.append(label);
   out += "\" ";
-  const long pad = kLabelColumns - static_cast<long>(vword.size());
+  const long pad = kLabelColumns - static_cast<long>(label.size());
   if (pad > 0) out.append(static_cast<std::size_t>(pad), ' ');
-  append_position(out, vlongit + 0.3);
+  append_position(out, x + 0.3);
   out += ' ';
-  append_position(out, vlatit);
+  append_position(out, y);
   out += ' ';
-  out.append(rtrim_view(vline));
+  out.append(rtrim_view(tail));
 }
 
 }  // namespace
 
 void write_network(Session& session) {
-  session.set_hide_deleted(false);
-  session.select(kWordsArea);
-  session.open_table("words");
-  session.select(kGeoArea);
-  session.open_table("geo");
-  session.select(kLinesArea);
-  session.open_table("lines");
-  Table& lines = session.table();
-  Table& geo = session.area(kGeoArea);
-  Table& words = session.area(kWordsArea);
+  session.open(WorkTable::Lines);
+  session.open(WorkTable::Words);
+  session.open(WorkTable::Geo);
+  Table& lines = session.table(WorkTable::Lines);
+  Table& words = session.table(WorkTable::Words);
+  Table& geo = session.table(WorkTable::Geo);
   const int line_field = lines.field_index("line");
   const int words_line_field = words.field_index("line");
 
   session.files().erase(kNetworkOut);
   session.echo_on(kNetworkOut);
   std::string out;
-  // The walk starts at the first line of the network. The lines up to the
-  // one that opens the vertex section, that one included, are copied. The
-  // first is written even when there is none, as an empty line.
+  // The walk starts at the first line of the network, the head that parsing
+  // marked deleted included. The lines up to the one that opens the vertex
+  // section, that one included, are copied. The first is written even when
+  // there is none, as an empty line.
+  const DeletedRecordsHidden none_hidden(session, false);
   lines.go_top();
   bool in_section = false;
   do {
@@ -116,6 +108,8 @@ void write_network(Session& session) {
 
   // Vertex line k of the section, `words` record k and `geo` record k go
   // together; the section runs to the next section line or to the end.
+  words.go_top();
+  geo.go_top();
   while (in_section && !lines.eof() && !ends_vertex_section(lines.text_at(line_field))) {
     append_vertex_line(out, geo, vertex_tail(rtrim_view(words.text_at(words_line_field))));
     words.skip();

@@ -39,42 +39,41 @@ constexpr const char* kPage[] = {
 
 }  // namespace
 
-void page_and_form(Session& session, RunVars& vars) {
+FormAnswers page_and_form(Session& session) {
   Console& console = session.console();
-  vars.vname = blanks(kNameWidth);
-  vars.vpajek = blanks(kNameWidth);
-  vars.vyes.assign(1, 'N');
-
   console.clear();
   console.move_to(0, 0);
   for (const char* line : kPage) session.print(line);
 
+  // Each field starts with this text, and is as wide as it.
   struct Question {
     int row;
     const char* prompt;
-    std::string& variable;  // the field starts with its value, and its width
+    std::string start;
   };
   const Question questions[] = {
-      {21, "Provide the name of the Pajek .net file (e.g., geo.net)      ", vars.vpajek},
-      {22, "Provide the name of the file with coordinates (e.g, geo.txt) ", vars.vname},
-      {23, "Do you wish the arcs and/or edges to be values? (Y/N)        ", vars.vyes},
+      {21, "Provide the name of the Pajek .net file (e.g., geo.net)      ", blanks(kNameWidth)},
+      {22, "Provide the name of the file with coordinates (e.g, geo.txt) ", blanks(kNameWidth)},
+      {23, "Do you wish the arcs and/or edges to be values? (Y/N)        ", "N"},
   };
   std::vector<FormField> fields;
   for (const Question& q : questions) {
     console.move_to(q.row, 1);
     console.write(q.prompt);
     // One blank column between the prompt and its field.
-    fields.push_back(FormField{console.row(), console.col() + 1, q.variable});
+    fields.push_back(FormField{console.row(), console.col() + 1, q.start});
     show_field(console, fields.back());
   }
 
   read_form(console, fields);
-  for (std::size_t i = 0; i < fields.size(); ++i) questions[i].variable = fields[i].text;
 
-  vars.vname = alltrim(vars.vname);
-  vars.vpajek = alltrim(vars.vpajek);
+  FormAnswers answers;
+  answers.network_file = alltrim(fields[0].text);
+  answers.coordinates_file = alltrim(fields[1].text);
+  answers.values_as_widths = loose_equal(upper(fields[2].text), "Y");
   console.clear();
   console.move_to(0, 0);
+  return answers;
 }
 
 }  // namespace zelvora

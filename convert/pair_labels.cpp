@@ -7,29 +7,18 @@
 namespace zelvora {
 
 void pair_labels(Session& session) {
-  // From here until the network file is written, the head of `lines` that
-  // parsing marked deleted stays out of sight.
-  session.set_hide_deleted(true);
-
-  Table& words = session.area(2);
-  Table& geo = session.area(3);
-  session.select(2);
-  words.go_top();
-  session.select(3);
-  geo.go_top();
+  Table& words = session.table(WorkTable::Words);
+  Table& geo = session.table(WorkTable::Geo);
 
   // When `words` runs out first it stays on its blank record, so the remaining
   // rows get a blank label and name and size 0.
-  while (!geo.eof()) {
+  words.go_top();
+  for (geo.go_top(); !geo.eof(); geo.skip()) {
     geo.assign("word", rtrim(words.text("word")));
     geo.assign("varname", words.text("varname"));
     geo.assign("size", words.number("size"));
-    session.select(2);
     words.skip();
-    session.select(3);
-    geo.skip();
   }
-  geo.go_top();
 }
 
 }  // namespace zelvora

@@ -10,20 +10,20 @@ ArcTokens split_arc_tokens(std::string_view line) {
   // The first blank ends the first token; the second token runs from the
   // next non-blank to the blank after it, and the third is the rest. A line
   // without a blank is all third token.
-  const std::string_view vline = alltrim_view(line);
+  const std::string_view trimmed = alltrim_view(line);
   ArcTokens t;
-  const std::size_t b1 = vline.find(kBlank);
-  std::string_view rest = vline;
+  const std::size_t b1 = trimmed.find(kBlank);
+  std::string_view rest = trimmed;
   if (b1 != std::string_view::npos) {
-    t.vfirst = vline.substr(0, b1);
-    rest = ltrim_view(vline.substr(b1 + 1));
+    t.from = trimmed.substr(0, b1);
+    rest = ltrim_view(trimmed.substr(b1 + 1));
   }
   const std::size_t b2 = rest.find(kBlank);
   if (b2 == std::string_view::npos) {
-    t.vthird = alltrim_view(rest);
+    t.value = alltrim_view(rest);
   } else {
-    t.vsecond = rest.substr(0, b2);
-    t.vthird = alltrim_view(rest.substr(b2 + 1));
+    t.to = rest.substr(0, b2);
+    t.value = alltrim_view(rest.substr(b2 + 1));
   }
   return t;
 }
@@ -39,12 +39,12 @@ constexpr std::string_view kSizeMark = "_FACT";
 
 // The size factor of a vertex line: the number after the last "_FACT" (any
 // letter case), up to the next blank. `found` tells whether the line has one.
-double size_factor(const std::string& vline, bool& found) {
-  const std::string up = upper(vline);
+double size_factor(const std::string& vertex_line, bool& found) {
+  const std::string up = upper(vertex_line);
   found = contains(up, kSizeMark);
   if (!found) return 0;
   const long p = pos_last(up, kSizeMark);
-  std::string factor = ltrim(substr_from(vline, p + static_cast<long>(kSizeMark.size())));
+  std::string factor = ltrim(substr_from(vertex_line, p + static_cast<long>(kSizeMark.size())));
   if (contains(factor, " ")) factor = substr(factor, 1, pos_first(factor, " ") - 1);
   return to_number(factor);
 }
@@ -54,20 +54,20 @@ double size_factor(const std::string& vline, bool& found) {
 // the next one (nothing without a second quote). Without one, as networkx
 // writes a label that holds no blank, they are the first two blank-separated
 // words.
-void number_and_label(const std::string& vline, std::string& vnr, std::string& vword) {
-  const long q = pos_first(vline, kQuote);
+void number_and_label(const std::string& vertex_line, std::string& number, std::string& label) {
+  const long q = pos_first(vertex_line, kQuote);
   if (q == 0) {
-    const std::string_view words = ltrim_view(vline);
+    const std::string_view words = ltrim_view(vertex_line);
     const std::size_t b = words.find(kBlank);
-    vnr = words.substr(0, b);
+    number = words.substr(0, b);
     const std::string_view rest = b == std::string_view::npos ? std::string_view() : ltrim_view(words.substr(b + 1));
-    vword = rest.substr(0, rest.find(kBlank));
+    label = rest.substr(0, rest.find(kBlank));
     return;
   }
-  vnr = alltrim(substr(vline, 1, q - 1));
-  vword = substr_from(vline, q + 1);
-  const long q2 = pos_first(vword, kQuote);
-  vword = q2 ? substr(vword, 1, q2 - 1) : std::string();
+  number = alltrim(substr(vertex_line, 1, q - 1));
+  label = substr_from(vertex_line, q + 1);
+  const long q2 = pos_first(label, kQuote);
+  label = q2 ? substr(label, 1, q2 - 1) : std::string();
 }
 
 // A line after the vertex block is taken as an arc or edge when its first
@@ -80,64 +80,56 @@ bool is_arc_line(std::string_view line) {
 }  // namespace
 
 void parse_network(Session& session) {
-  session.select(1);
-  Table& lines = session.table();
-  Table& words = session.area(2);
-  Table& vertices = session.area(4);
+  Table& lines = session.table(WorkTable::Lines);
+  Table& words = session.table(WorkTable::Words);
+  Table& arcs = session.table(WorkTable::Vertices);
 
   const int line_field = lines.field_index("line");
   lines.locate([&] { return opens_vertex_section(lines.text_at(line_field)); });
   lines.skip();
 
   // The size carries from one vertex line to the next until a line names one.
-  double vsize = 0;
-  std::string vnr;
-  std::string vword;
+  double size = 0;
+  std::string number;
+  std::string label;
   while (!lines.eof() && !ends_vertex_section(lines.text_at(line_field))) {
-    const std::string vline = rtrim(lines.text("line"));
-    number_and_label(vline, vnr, vword);
+    const std::string vertex_line = rtrim(lines.text("line"));
+    number_and_label(vertex_line, number, label);
     bool has_size = false;
-    const double size = size_factor(vline, has_size);
-    if (has_size) vsize = size;
+    const double named_size = size_factor(vertex_line, has_size);
+    if (has_size) size = named_size;
 
-    session.select(2);
     words.append_blank();
-    words.assign("word", vword);
-    words.assign("line", vline);
-    words.assign("varname", "v" + vnr);
-    words.assign("size", vsize);
-    session.select(1);
+    words.assign("word", label);
+    words.assign("line", vertex_line);
+    words.assign("varname", "v" + number);
+    words.assign("size", size);
     lines.skip();
   }
 
-  const long vrecno = lines.recno();
+  // The line that ends the vertex section (or the end of `lines`) closes the
+  // head; the arcs and edges follow it.
+  const long head_end = lines.recno();
   lines.skip();
 
-  const int begin_field = vertices.field_index("begin");
-  const int end_field = vertices.field_index("end");
-  const int weight_field = vertices.field_index("weight");
+  const int begin_field = arcs.field_index("begin");
+  const int end_field = arcs.field_index("end");
+  const int weight_field = arcs.field_index("weight");
   while (!lines.eof()) {
     const std::string_view line = lines.text_at(line_field);
     if (is_arc_line(line)) {
       const ArcTokens arc = split_arc_tokens(line);
-      const double nfirst = to_number(arc.vfirst);
-      const double nsecond = to_number(arc.vsecond);
-      const double nthird = to_number(arc.vthird);
-      session.select(4);
-      vertices.append_blank();
-      vertices.assign_at(begin_field, nfirst);
-      vertices.assign_at(end_field, nsecond);
-      vertices.assign_at(weight_field, nthird);
-      session.select(1);
+      arcs.append_blank();
+      arcs.assign_at(begin_field, to_number(arc.from));
+      arcs.assign_at(end_field, to_number(arc.to));
+      arcs.assign_at(weight_field, to_number(arc.value));
     }
     lines.skip();
   }
 
-  // The head, records 1 to vrecno, is marked; no later record can qualify,
-  // so the walk stops there and leaves the table at its end, where a walk
-  // over every record would have left it.
-  for (lines.go_top(); !lines.eof() && lines.recno() <= vrecno; lines.skip()) lines.mark_deleted();
-  lines.go_to(static_cast<double>(lines.count() + 1));
+  // The head is marked deleted, so that the map document, which hides deleted
+  // records, draws only the lines after it.
+  for (lines.go_top(); !lines.eof() && lines.recno() <= head_end; lines.skip()) lines.mark_deleted();
 }
 
 }  // namespace zelvora

@@ -1,5 +1,6 @@
 // The phases of the conversion run, in the order the run calls them. Each
-// works on the session's work areas and files, and on the carried values.
+// works on the session's work tables, named where it says which it reads and
+// writes, and on the form's answers.
 #pragma once
 
 #include <string>
@@ -37,32 +38,42 @@ inline void print_block_when_full(Session& session, std::string& out) {
   if (out.size() >= kPrintChunk) print_block(session, out);
 }
 
-// Makes the structure table and the four empty work tables in areas 1 to 4.
-// False (with a message on standard error) when a table could not be made.
+// Makes the structure table `temp` and the four work tables `lines`, `words`,
+// `geo` and `vertices`, empty, and leaves the four open. False (with a
+// message on standard error) when a table could not be made.
 bool make_work_tables(Session& session);
 // Clears the screen, shows the explanation page and reads the input form.
-void page_and_form(Session& session, RunVars& vars);
-// Loads the coordinates file into `geo` and the network file into `lines`.
-void load_inputs(Session& session, const RunVars& vars);
-// Fills `words` and `vertices` from `lines`; marks the head of `lines` deleted.
+FormAnswers page_and_form(Session& session);
+// Loads the coordinates file into the open `geo` and the network file into
+// the open `lines`.
+void load_inputs(Session& session, const FormAnswers& answers);
+// Reads the open `lines`; appends the vertex lines to `words` and the arcs and
+// edges after them to `vertices`, and marks the head of `lines` deleted: every
+// line up to the one that ends the vertex section.
 void parse_network(Session& session);
-// Hides deleted records; copies label, name and size from `words` to `geo`.
+// Copies label, variable name and size from the open `words` into the open
+// `geo`, record k into record k.
 void pair_labels(Session& session);
-// Writes the map document into "citycoll.txt" as the copy of its echo
-// (EchoCopy, Ctrl-Z removed); "temp.txt" is erased. False when
-// "citycoll.txt" could not be made or not every byte reached it.
-bool write_map_document(Session& session, RunVars& vars);
-// Writes the map-service data into the echo file "temp.txt" and, as the copy
-// of that echo (EchoCopy, Ctrl-Z to CR LF), into "inp_gps.txt". False when
-// "inp_gps.txt" could not be made or not every byte reached it.
+// Writes the map document from the open `geo` and `lines` into
+// "citycoll.txt" as the copy of its echo (EchoCopy, Ctrl-Z removed);
+// "temp.txt" is erased. False when "citycoll.txt" could not be made or not
+// every byte reached it.
+bool write_map_document(Session& session, bool values_as_widths);
+// Writes the map-service data from `geo` and `vertices`, which it opens, into
+// the echo file "temp.txt" and, as the copy of that echo (EchoCopy, Ctrl-Z to
+// CR LF), into "inp_gps.txt"; closes every table. False when "inp_gps.txt"
+// could not be made or not every byte reached it.
 bool write_map_service(Session& session);
-// Writes "pajek.net": the network with map positions for its vertices.
+// Writes "pajek.net" from `lines`, `words` and `geo`, which it opens: the
+// network with map positions for its vertices.
 void write_network(Session& session);
 
 // The three tokens of an arc/edge line, split on blanks only, as views into
-// `line`. Parsing and the map document both split lines with this.
+// `line`: its first vertex, its second, and the rest of the line, which is
+// the arc's value (the weight, or the width on the map). Parsing and the map
+// document both split lines with this.
 struct ArcTokens {
-  std::string_view vfirst, vsecond, vthird;
+  std::string_view from, to, value;
 };
 ArcTokens split_arc_tokens(std::string_view line);
 

@@ -68,7 +68,7 @@ bool all_written(const Session& session) {
 
 }  // namespace
 
-int zelvora(Session& session) {
+int run_conversion(Session& session) {
   const FolderHold hold = FolderHold::take();
   if (!folder_is_free(hold)) return kExitRefused;
   FileSystem& files = session.files();
@@ -78,18 +78,17 @@ int zelvora(Session& session) {
     return kExitRefused;
   }
 
-  RunVars vars;
-  page_and_form(session, vars);
-  if (input_is_own_file(files, vars.vpajek) || input_is_own_file(files, vars.vname)) {
+  const FormAnswers answers = page_and_form(session);
+  if (input_is_own_file(files, answers.network_file) || input_is_own_file(files, answers.coordinates_file)) {
     session.close_all();
     return kExitRefused;
   }
 
-  load_inputs(session, vars);
+  load_inputs(session, answers);
   parse_network(session);
   pair_labels(session);
 
-  if (!write_map_document(session, vars)) session.note_unwritten(kKmlFile);
+  if (!write_map_document(session, answers.values_as_widths)) session.note_unwritten(kKmlFile);
   files.erase(kKmlFile);
   if (!files.rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
   session.close_all();

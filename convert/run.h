@@ -8,11 +8,13 @@ namespace zelvora {
 
 class Session;
 
-// The values that pass from the input form to the later phases.
-struct RunVars {
-  std::string vpajek = std::string(12, ' ');  // network file name
-  std::string vname = std::string(12, ' ');   // coordinates file name
-  std::string vyes = "N";                     // the answer: values as widths?
+// The answers of the input form, which the later phases work from.
+struct FormAnswers {
+  std::string network_file;      // the Pajek .net file, blanks around it removed
+  std::string coordinates_file;  // the geocoded coordinates file, likewise
+  // The third answer was "Y" in either letter case: the map document draws
+  // each arc or edge as wide as its value says (else every line is 1 wide).
+  bool values_as_widths = false;
 };
 
 inline constexpr int kExitOk = 0;
@@ -27,6 +29,6 @@ inline constexpr int kExitIncomplete = 3;  // a file of the run could not be wri
 // output could not be written completely (a message on standard error says
 // which, in each case). Abort in the error dialogue ends the process inside
 // the run (see Session::report); the hold ends with the process.
-int zelvora(Session& session);
+int run_conversion(Session& session);
 
 }  // namespace zelvora

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session session(console, dialogue);
   fuzz::load_inputs_from(session, "", bytes);
 
-  Table& geo = session.area(3);
+  Table& geo = session.table(WorkTable::Geo);
   const std::size_t lines = fuzz::import_line_count(bytes, kGeoReadLimit);
   const long expected = lines == 0 ? 0 : static_cast<long>(lines) - 1;
   if (geo.count() != expected) fuzz::fail("geo does not hold one record per line after the header");

@@ -135,10 +135,10 @@ void load_inputs_from(Session& session, std::string_view network, std::string_vi
   put_file("n.net", network);
   put_file("c.txt", coordinates);
   if (!make_work_tables(session)) fail("work tables not made");
-  RunVars vars;
-  vars.vname = "c.txt";
-  vars.vpajek = "n.net";
-  load_inputs(session, vars);
+  FormAnswers answers;
+  answers.coordinates_file = "c.txt";
+  answers.network_file = "n.net";
+  load_inputs(session, answers);
 }
 
 }  // namespace zelvora::fuzz

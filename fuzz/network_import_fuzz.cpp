@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session session(console, dialogue);
   fuzz::load_inputs_from(session, bytes, "latitude,longitude,name,desc\n");
 
-  Table& lines = session.area(1);
+  Table& lines = session.table(WorkTable::Lines);
   const long expected = static_cast<long>(fuzz::import_line_count(bytes, kLinesReadLimit));
   if (lines.count() != expected) fuzz::fail("lines does not hold one record per line");
 
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       gap = true;
     }
   }
-  if (session.area(2).count() > marked) fuzz::fail("more vertices than lines in the vertex block");
-  if (session.area(4).count() > expected - marked) fuzz::fail("more arcs than lines after the vertex block");
+  if (session.table(WorkTable::Words).count() > marked) fuzz::fail("more vertices than lines in the vertex block");
+  if (session.table(WorkTable::Vertices).count() > expected - marked) fuzz::fail("more arcs than lines after the vertex block");
 
   if (!session.close_all()) fuzz::fail("a table was not written completely");
   if (fuzz::check_table_file("lines.dbf") != expected) fuzz::fail("lines.dbf lost records");

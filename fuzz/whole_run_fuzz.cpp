@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     Session session(console, dialogue);
     session.set_abort_handler([] { fuzz::fail("the run aborted although every report was ignored"); });
-    status = zelvora::zelvora(session);
+    status = zelvora::run_conversion(session);
   }
   if (status != kExitOk) fuzz::fail("the run did not end with status 0");
 

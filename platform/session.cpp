@@ -1,15 +1,37 @@
 #include "platform/session.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/text.h"
 
 namespace zelvora {
 
+const char* table_name(WorkTable table) {
+  switch (table) {
+    case WorkTable::Structure: return "temp";
+    case WorkTable::Lines: return "lines";
+    case WorkTable::Words: return "words";
+    case WorkTable::Geo: return "geo";
+    case WorkTable::Vertices: return "vertices";
+  }
+  return "";
+}
+
+namespace {
+
+constexpr WorkTable kAllTables[] = {WorkTable::Structure, WorkTable::Lines, WorkTable::Words, WorkTable::Geo,
+                                    WorkTable::Vertices};
+static_assert(std::size(kAllTables) == kWorkTables);
+
+std::string dbf_name(WorkTable table) { return std::string(table_name(table)) + ".dbf"; }
+
+}  // namespace
+
 Session::Session(Console& console, ErrorDialogue& dialogue, FileSystem& files)
     : console_(console), dialogue_(dialogue), context_(files), echo_(files) {
   context_.report = [this](const RuntimeError& error) { report(error); };
-  for (auto& area : areas_) area = std::make_unique<Table>(context_);
+  for (auto& table : tables_) table = std::make_unique<Table>(context_);
   on_abort_ = [] { std::exit(kExitAbort); };
 }
 
@@ -18,35 +40,17 @@ Session::~Session() {
   echo_off();
 }
 
-void Session::select(int area) {
-  if (area >= 1 && area <= kAreas) selected_ = area;
-}
-
-Table& Session::area(int n) {
-  if (n < 1 || n > kAreas) n = selected_;
-  return *areas_[static_cast<std::size_t>(n)];
-}
-
-namespace {
-
-std::string dbf_name(const std::string& name) { return name + ".dbf"; }
-
-}  // namespace
-
-bool Session::close_area(int n) {
-  Table& t = area(n);
+bool Session::close(WorkTable which) {
+  Table& t = table(which);
   const std::string file = t.file_name();
   if (t.close()) return true;
   note_unwritten(file);
   return false;
 }
 
-bool Session::make_table(const std::string& name, const std::vector<FieldDef>& fields) {
-  const std::string file = dbf_name(name);
-  close_area(selected_);
-  for (int n = 1; n <= kAreas; ++n) {
-    if (area(n).is_open() && area(n).file_name() == file) return false;
-  }
+bool Session::make_table(WorkTable which, const std::vector<FieldDef>& fields) {
+  const std::string file = dbf_name(which);
+  close(which);
   FileSystem& files = context_.files;
   if (files.exists(file)) {
     // A table of this very layout is an earlier run's work table even when
@@ -54,24 +58,25 @@ bool Session::make_table(const std::string& name, const std::vector<FieldDef>& f
     // table open, before it could write the count.
     if (!Table::is_table_file(files, file) && !Table::has_layout(files, file, fields)) return false;
     if (!files.erase(file)) return false;
+    const std::string name = table_name(which);
     files.erase(name + ".dbt");
     files.erase(name + ".dbv");
   }
   if (!Table::write_empty(files, file, fields)) return false;
-  return table().open(file);
+  return table(which).open(file);
 }
 
-bool Session::make_structure_table(const std::string& name) {
-  return make_table(name, {{"FIELD_NAME", 'C', 10, 0, 0},
-                           {"FIELD_TYPE", 'C', 1, 0, 0},
-                           {"FIELD_LEN", 'N', 3, 0, 0},
-                           {"FIELD_DEC", 'N', 4, 0, 0}});
+bool Session::make_structure() {
+  return make_table(WorkTable::Structure, {{"FIELD_NAME", 'C', 10, 0, 0},
+                                           {"FIELD_TYPE", 'C', 1, 0, 0},
+                                           {"FIELD_LEN", 'N', 3, 0, 0},
+                                           {"FIELD_DEC", 'N', 4, 0, 0}});
 }
 
-bool Session::make_table_from(const std::string& name, const std::string& structure) {
-  if (!open_table(structure)) return false;
+bool Session::make_from_structure(WorkTable which) {
+  Table& s = table(WorkTable::Structure);
+  if (!s.is_open()) return false;
   std::vector<FieldDef> fields;
-  Table& s = table();
   for (s.go_top(); !s.eof(); s.skip()) {
     FieldDef f;
     f.name = upper(alltrim(s.text("field_name")));
@@ -80,18 +85,18 @@ bool Session::make_table_from(const std::string& name, const std::string& struct
     f.decimals = static_cast<int>(s.number("field_dec"));
     fields.push_back(f);
   }
-  close_area(selected_);
-  return make_table(name, fields);
+  close(WorkTable::Structure);
+  return make_table(which, fields);
 }
 
-bool Session::open_table(const std::string& name) {
-  close_area(selected_);
-  return table().open(dbf_name(name));
+bool Session::open(WorkTable which) {
+  close(which);
+  return table(which).open(dbf_name(which));
 }
 
 bool Session::close_all() {
   bool ok = true;
-  for (int n = 1; n <= kAreas; ++n) ok = close_area(n) && ok;
+  for (const WorkTable which : kAllTables) ok = close(which) && ok;
   return ok;
 }
 

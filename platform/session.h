@@ -1,12 +1,13 @@
 // The session: everything the run keeps between its phases, in one object.
-// It holds the work areas and the selected one, the hide-deleted setting, the
-// echo file, and the console and error dialogue that the phases talk through.
+// It holds the work tables, the hide-deleted setting, the echo file, and the
+// console and error dialogue that the phases talk through.
 //
 // Promises:
-//  - Work areas are numbered 1 to kAreas; each holds at most one open table.
-//    An area that holds none behaves as an empty table.
-//  - make_*() and open_table() open the table in the selected area, closing
-//    what it held. A name is a table name without ".dbf".
+//  - Each work table (WorkTable) has a place of its own, which holds that
+//    table's file "<name>.dbf" in the current folder while it is open; a
+//    place that holds no open table behaves as an empty table.
+//  - open() and the make_*() calls open the table in its own place, closing
+//    what the place held.
 //  - print() writes the line to the console and, while the echo file is open,
 //    to the echo file (an LF, then the text). print_lines() does the same for
 //    lines joined with an LF before each. While a copy is set (echo_copy()),
@@ -42,9 +43,22 @@ namespace zelvora {
 
 inline constexpr int kExitAbort = 2;
 
+// The run's tables. Their names reach the files, so they stay as they are:
+// `vertices` holds the arcs and edges.
+enum class WorkTable {
+  Structure,  // "temp": one row per field of the table made from it
+  Lines,      // "lines": the network file, one record per line
+  Words,      // "words": the vertex lines, with label, variable name and size
+  Geo,        // "geo": the coordinates, with the labels paired to them
+  Vertices,   // "vertices": one record per arc/edge line: begin, end, weight
+};
+inline constexpr int kWorkTables = 5;
+
+// The table's name, without ".dbf".
+const char* table_name(WorkTable table);
+
 class Session {
  public:
-  static constexpr int kAreas = 4;
 
   Session(Console& console, ErrorDialogue& dialogue, FileSystem& files = FileSystem::real());
   ~Session();
@@ -54,26 +68,23 @@ class Session {
   Console& console() { return console_; }
   FileSystem& files() { return context_.files; }
 
-  void select(int area);  // 1..kAreas; other numbers are ignored
-  int selected() const { return selected_; }
-  Table& table() { return *areas_[selected_]; }  // of the selected area
-  Table& area(int n);                             // of area n (1..kAreas)
+  Table& table(WorkTable table) { return *tables_[static_cast<std::size_t>(table)]; }
 
   void set_hide_deleted(bool on) { context_.hide_deleted = on; }
   bool hide_deleted() const { return context_.hide_deleted; }
 
-  // Makes the structure table `name` (fields FIELD_NAME C10, FIELD_TYPE C1,
-  // FIELD_LEN N3, FIELD_DEC N4) and opens it in the selected area. An
-  // existing file is replaced as make_table_from() says.
-  bool make_structure_table(const std::string& name);
-  // Makes table `name` from the records of structure table `structure` and
-  // opens it in the selected area. An existing file is replaced only when no
-  // open table has that name and the file is a table, or begins with the
-  // header of the table to be made whatever its count and length say (a table
-  // left open by a run that was ended); ".dbt" and ".dbv" files of the same
-  // name are removed with it. False when the table was not made.
-  bool make_table_from(const std::string& name, const std::string& structure);
-  bool open_table(const std::string& name);
+  // Makes the structure table "temp" (fields FIELD_NAME C10, FIELD_TYPE C1,
+  // FIELD_LEN N3, FIELD_DEC N4), empty. An existing file is replaced as
+  // make_from_structure() says.
+  bool make_structure();
+  // Makes `table`, empty, with the fields that the rows of the open structure
+  // table name, in their order; the structure table is closed. An existing
+  // file is replaced only when it is a table, or begins with the header of
+  // the table to be made whatever its count and length say (a table left open
+  // by a run that was ended); ".dbt" and ".dbv" files of the same name are
+  // removed with it. False when the table was not made.
+  bool make_from_structure(WorkTable table);
+  bool open(WorkTable table);
   // Closes every table; false when a table could not be written completely.
   bool close_all();
 
@@ -109,15 +120,30 @@ class Session {
   Console& console_;
   ErrorDialogue& dialogue_;
   StoreContext context_;
-  std::array<std::unique_ptr<Table>, kAreas + 1> areas_;  // [0] is never used
-  int selected_ = 1;
+  std::array<std::unique_ptr<Table>, kWorkTables> tables_;  // by WorkTable
   EchoFile echo_;
   EchoCopy* echo_copy_ = nullptr;
   std::string echo_name_;  // the echo file's name while it is open
   std::vector<std::string> unwritten_;
   std::function<void()> on_abort_;
-  bool make_table(const std::string& name, const std::vector<FieldDef>& fields);
-  bool close_area(int n);  // closes the table of area n, noting a failed write
+  bool make_table(WorkTable table, const std::vector<FieldDef>& fields);
+  bool close(WorkTable table);  // noting a failed write
+};
+
+// Sets whether walks pass over records marked deleted (see Table) for as long
+// as it lives, then puts back the setting it found.
+class DeletedRecordsHidden {
+ public:
+  DeletedRecordsHidden(Session& session, bool hidden) : session_(session), before_(session.hide_deleted()) {
+    session.set_hide_deleted(hidden);
+  }
+  ~DeletedRecordsHidden() { session_.set_hide_deleted(before_); }
+  DeletedRecordsHidden(const DeletedRecordsHidden&) = delete;
+  DeletedRecordsHidden& operator=(const DeletedRecordsHidden&) = delete;
+
+ private:
+  Session& session_;
+  bool before_;
 };
 
 }  // namespace zelvora

@@ -1,4 +1,4 @@
-// The table store: dBASE tables (see dbf_format.h) opened one per work area.
+// The table store: dBASE tables (see dbf_format.h), each open in a Table of its own.
 //
 // Promises:
 //  - Every navigation, read, assignment and append costs O(1) file work per
@@ -73,7 +73,7 @@ class Table {
   // these fields (the version, the header and record lengths, the same field
   // descriptors), whatever record count, date and length it has: such a file
   // is a table of this layout, though perhaps one whose writer was ended
-  // before it could write the count (see Session::make_table_from).
+  // before it could write the count (see Session::make_from_structure).
   static bool has_layout(FileSystem& files, const std::string& file_name, const std::vector<FieldDef>& fields);
 
   bool open(const std::string& file_name);  // positioned at the first record

@@ -10,17 +10,14 @@
 #include "platform/table_store.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
 
 using testing::ScratchFolder;
 
-const std::vector<FieldDef> kGeoFields = {{"latit", 'n', 10, 5, 0},
-                                          {"longit", 'n', 10, 5, 0},
-                                          {"word", 'c', 50, 0, 0},
-                                          {"varname", 'c', 70, 0, 0},
-                                          {"size", 'n', 12, 5, 0}};
+using testing::kGeoFields;
 
 // A coordinate as the outputs write it.
 std::string coordinate_text(double value) {
@@ -94,7 +91,6 @@ TEST_P(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
   GeoEnds ends(GetParam());
   for (const Case& c : cases) ends.add(c.vertex);
   ends.look_up(geo);
-  EXPECT_EQ(geo.recno(), 3) << "left on the last end's record";
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].label);
     expect_as_go_to(ends, k, cases[k].vertex);

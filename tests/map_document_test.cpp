@@ -5,71 +5,41 @@
 #include <vector>
 
 #include "convert/phases.h"
-#include "convert/run.h"
 #include "platform/session.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
 
-struct GeoRow {
-  double latit;
-  double longit;
-  std::string word;
-  double size;
-};
+using testing::GeoRow;
 
 const std::vector<GeoRow> kLyonPorto = {{45.76404, 4.83566, "Lyon", 2.5}, {41.14961, -8.61099, "Porto", 0}};
 
 // A session in a scratch folder holding `geo` and `lines` as the pairing
 // phase leaves them: the head of `lines` up to the arc section line marked
-// deleted and hidden, area 3 selected with `geo` at its first record.
+// deleted.
 struct MapRun {
   testing::ScratchFolder folder;
   testing::ScriptedConsole console;
   testing::AnsweringDialogue dialogue;
   Session session{console, dialogue};
-  RunVars vars;
 
   void make_tables(const std::vector<GeoRow>& geo_rows, const std::vector<std::string>& arc_lines) {
-    // The work tables as the run makes them, empty and closed.
-    ASSERT_TRUE(make_work_tables(session));
-    session.close_all();
-    session.select(1);
-    ASSERT_TRUE(session.open_table("lines"));
-    Table& lines = session.table();
-    for (const char* head : {"*Vertices 2", "1 \"Lyon\"", "2 \"Porto\"", "*Arcs"}) {
-      lines.append_blank();
-      lines.assign("line", head);
-      lines.mark_deleted();
-    }
-    for (const std::string& line : arc_lines) {
-      lines.append_blank();
-      lines.assign("line", line);
-    }
-
-    session.select(3);
-    ASSERT_TRUE(session.open_table("geo"));
-    Table& geo = session.table();
-    for (const GeoRow& row : geo_rows) {
-      geo.append_blank();
-      geo.assign("latit", row.latit);
-      geo.assign("longit", row.longit);
-      geo.assign("word", row.word);
-      geo.assign("varname", "v");
-      geo.assign("size", row.size);
-    }
-    session.set_hide_deleted(true);
-    geo.go_top();
+    testing::WorkTableRows rows;
+    rows.lines = {"*Vertices 2", "1 \"Lyon\"", "2 \"Porto\"", "*Arcs"};
+    rows.lines_deleted = 4;
+    rows.lines.insert(rows.lines.end(), arc_lines.begin(), arc_lines.end());
+    rows.geo = geo_rows;
+    testing::make_work_tables_holding(session, rows);
   }
 
   // Runs the phase and returns the document as printed, an LF before each
   // line. It goes straight into "citycoll.txt" by the copy rules: without
   // the first LF and the Ctrl-Z bytes, and that must be well-formed XML.
-  std::string write(const std::string& answer) {
-    vars.vyes = answer;
+  std::string write(bool values_as_widths) {
     const std::size_t shown = console.transcript.size();
-    EXPECT_TRUE(write_map_document(session, vars));
+    EXPECT_TRUE(write_map_document(session, values_as_widths));
     const std::string printed = console.transcript.substr(shown);
     std::string document = printed.substr(printed.empty() ? 0 : 1);
     std::erase(document, '\x1A');
@@ -92,7 +62,7 @@ std::vector<std::string> lines_of(const std::string& echo) {
 constexpr std::size_t kHeaderLines = 4;
 constexpr std::size_t kPointLines = 12;
 constexpr std::size_t kLineStringLines = 20;
-constexpr std::size_t kClosingLines = 4;  // C1 to C3 and the bare line break
+constexpr std::size_t kClosingLines = 4;  // closing Folder, Document and kml, and the bare line break
 
 TEST(MapDocument, LyonPortoWorkedExample) {
   MapRun run;
@@ -150,21 +120,22 @@ TEST(MapDocument, LyonPortoWorkedExample) {
       "\n </Document>"
       "\n</kml>"
       "\n";
-  EXPECT_EQ(run.write("y"), expected);
+  EXPECT_EQ(run.write(true), expected);
   // Every line echoed into the file was shown on the console as well.
   EXPECT_EQ(run.console.transcript, expected);
 }
 
 // One arc/edge line against the Lyon/Porto `geo`; the lines of its
-// line-string placemark that depend on the line and the answer.
+// line-string placemark that depend on the line and on whether values set
+// the widths.
 struct LineCase {
   const char* label;
   std::string line;
-  std::string answer;
-  std::string description;  // L5
-  std::string width;        // L10
-  std::string second_end;   // L16
-  std::string first_end;    // L17
+  bool values_as_widths;
+  std::string description;  // the CDATA line of the description
+  std::string width;        // the width element
+  std::string second_end;   // the first coordinates line: the arc's second vertex
+  std::string first_end;    // the second coordinates line: its first vertex
 };
 
 constexpr const char* kLyon = "           4.83566, 45.76404, 0";
@@ -175,31 +146,27 @@ std::string width(const std::string& text) { return "            <width>" + text
 
 TEST(MapDocument, LineStringPerArcLine) {
   const std::vector<LineCase> cases = {
-      {"worked example, answer N", "  1 2 3", "N", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
-      {"blank line, yes", "", "Y", cdata("---"), width(""), kBlankEnd, kBlankEnd},
-      {"blank line, no", "", "N", cdata("---"), width("1"), kBlankEnd, kBlankEnd},
-      {"second section header", "*Edges", "Y", cdata("---"), width("*Edges"), kBlankEnd, kBlankEnd},
-      {"two tokens", "1 2", "Y", cdata("---Lyon"), width("2"), kBlankEnd, kLyon},
-      {"five tokens", "1 2 1 c Blue", "Y", cdata("Porto---Lyon"), width("1 c Blue"), kPorto, kLyon},
-      {"tab-separated", "1\t2\t3", "Y", cdata("---"), width("1\t2\t3"), kBlankEnd, kBlankEnd},
-      {"runs of blanks", "2    1     7  ", "Y", cdata("Lyon---Porto"), width("7"), kLyon, kPorto},
-      {"vertex 0", "0 2 1", "Y", cdata("Porto---"), width("1"), kPorto, kBlankEnd},
-      {"negative vertex", "1 -2 1", "Y", cdata("---Lyon"), width("1"), kBlankEnd, kLyon},
-      {"fraction cut toward zero", "2.7 1.9 4", "Y", cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
-      {"-0.5 is record 0", "-0.5 1 4", "Y", cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
-      {"vertex beyond geo", "3 1 4", "Y", cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
-      {"vertex far beyond geo", "1e20 1 4", "Y", cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
-      {"width text kept as typed", "1 2 2.50", "Y", cdata("Porto---Lyon"), width("2.50"), kPorto, kLyon},
-      {"answer y", "1 2 3", "y", cdata("Porto---Lyon"), width("3"), kPorto, kLyon},
-      {"answer blank", "1 2 3", " ", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
-      {"answer empty", "1 2 3", "", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
-      {"answer n", "1 2 3", "n", cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"worked example, every line 1 wide", "  1 2 3", false, cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"blank line, values as widths", "", true, cdata("---"), width(""), kBlankEnd, kBlankEnd},
+      {"blank line, 1 wide", "", false, cdata("---"), width("1"), kBlankEnd, kBlankEnd},
+      {"second section header", "*Edges", true, cdata("---"), width("*Edges"), kBlankEnd, kBlankEnd},
+      {"two tokens", "1 2", true, cdata("---Lyon"), width("2"), kBlankEnd, kLyon},
+      {"five tokens", "1 2 1 c Blue", true, cdata("Porto---Lyon"), width("1 c Blue"), kPorto, kLyon},
+      {"tab-separated", "1\t2\t3", true, cdata("---"), width("1\t2\t3"), kBlankEnd, kBlankEnd},
+      {"runs of blanks", "2    1     7  ", true, cdata("Lyon---Porto"), width("7"), kLyon, kPorto},
+      {"vertex 0", "0 2 1", true, cdata("Porto---"), width("1"), kPorto, kBlankEnd},
+      {"negative vertex", "1 -2 1", true, cdata("---Lyon"), width("1"), kBlankEnd, kLyon},
+      {"fraction cut toward zero", "2.7 1.9 4", true, cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
+      {"-0.5 is record 0", "-0.5 1 4", true, cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
+      {"vertex beyond geo", "3 1 4", true, cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
+      {"vertex far beyond geo", "1e20 1 4", true, cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
+      {"width text kept as typed", "1 2 2.50", true, cdata("Porto---Lyon"), width("2.50"), kPorto, kLyon},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.label);
     MapRun run;
     run.make_tables(kLyonPorto, {c.line});
-    const std::vector<std::string> doc = lines_of(run.write(c.answer));
+    const std::vector<std::string> doc = lines_of(run.write(c.values_as_widths));
     ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
     const std::size_t start = kHeaderLines + 2 * kPointLines;
     EXPECT_EQ(doc[start], "     <Placemark>");
@@ -211,13 +178,15 @@ TEST(MapDocument, LineStringPerArcLine) {
   }
 }
 
-TEST(MapDocument, EveryVisibleLineInOrderAndStateLeft) {
+// The head of `lines` that parsing marked deleted is not drawn, whether or
+// not the session hid deleted records before the phase.
+TEST(MapDocument, EveryLineAfterTheDeletedHeadInOrder) {
   MapRun run;
   run.make_tables(kLyonPorto, {"1 2 5", "", "*Edges", "2 1 6", "1 2 8"});
   testing::write_file("temp.txt", "stale echo text that must go");
   testing::write_file("citycoll.kml", "an old document");
 
-  const std::vector<std::string> doc = lines_of(run.write("y"));
+  const std::vector<std::string> doc = lines_of(run.write(true));
 
   ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + 5 * kLineStringLines + kClosingLines);
   const std::size_t start = kHeaderLines + 2 * kPointLines;
@@ -229,29 +198,50 @@ TEST(MapDocument, EveryVisibleLineInOrderAndStateLeft) {
   EXPECT_EQ(doc.back(), "");
   EXPECT_FALSE(testing::exists("citycoll.kml"));
   EXPECT_FALSE(testing::exists("temp.txt"));
+}
 
-  // The answer is kept upper-cased; `lines` is done and selected; `geo` stays
-  // on the record of the last vertex read (the second end of "1 2 8").
-  EXPECT_EQ(run.vars.vyes, "Y");
-  EXPECT_EQ(run.session.selected(), 1);
-  EXPECT_TRUE(run.session.table().eof());
-  EXPECT_EQ(run.session.area(3).recno(), 2);
+// Each walk starts where the phase puts it: the document does not depend on
+// where the tables stood, nor on whether deleted records were hidden.
+TEST(MapDocument, SameDocumentWhereverTheTablesStood) {
+  const std::vector<std::string> arc_lines = {"1 2 5", "2 1 6"};
+  MapRun reference;
+  reference.make_tables(kLyonPorto, arc_lines);
+  const std::string expected = reference.write(true);
+
+  const struct {
+    const char* label;
+    double geo_record;
+    double lines_record;
+    bool hidden;
+  } cases[] = {
+      {"both at their ends", 3, 7, false},
+      {"geo on its last record, lines in its head", 2, 2, false},
+      {"lines on its last record, deleted records hidden", 1, 6, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MapRun run;
+    run.make_tables(kLyonPorto, arc_lines);
+    run.session.table(WorkTable::Geo).go_to(c.geo_record);
+    run.session.table(WorkTable::Lines).go_to(c.lines_record);
+    run.session.set_hide_deleted(c.hidden);
+    EXPECT_EQ(run.write(true), expected);
+    EXPECT_EQ(run.session.hide_deleted(), c.hidden);
+  }
 }
 
 TEST(MapDocument, NoVisibleLineGivesPointsOnly) {
   MapRun run;
   run.make_tables(kLyonPorto, {});
-  const std::vector<std::string> doc = lines_of(run.write("Y"));
+  const std::vector<std::string> doc = lines_of(run.write(true));
   ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kClosingLines);
   EXPECT_EQ(doc[kHeaderLines + 2 * kPointLines], "    </Folder>");
-  EXPECT_EQ(run.vars.vyes, "Y");
-  EXPECT_EQ(run.session.area(3).recno(), 1);  // back on its first record
 }
 
 TEST(MapDocument, EmptyGeoGivesBlankEnds) {
   MapRun run;
   run.make_tables({}, {"1 2 3"});
-  const std::vector<std::string> doc = lines_of(run.write("Y"));
+  const std::vector<std::string> doc = lines_of(run.write(true));
   ASSERT_EQ(doc.size(), kHeaderLines + kLineStringLines + kClosingLines);
   EXPECT_EQ(doc[kHeaderLines - 1], "   <Folder>");
   EXPECT_EQ(doc[kHeaderLines], "     <Placemark>");
@@ -266,7 +256,7 @@ TEST(MapDocument, EmptyGeoGivesBlankEnds) {
 TEST(MapDocument, MarkupInLabelsIsEscaped) {
   MapRun run;
   run.make_tables({{1, 2, "  A&B <x>", 1}, {3, 4, "x]]>y Z\xC3\xBCrich", 1}}, {"1 2 a<b&c>"});
-  const std::vector<std::string> doc = lines_of(run.write("Y"));
+  const std::vector<std::string> doc = lines_of(run.write(true));
   ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
   EXPECT_EQ(doc[kHeaderLines + 4], "       <name>  A&amp;B &lt;x&gt;</name>");
   EXPECT_EQ(doc[kHeaderLines + kPointLines + 4], "       <name>x]]&gt;y Z\xC3\xBCrich</name>");
@@ -297,7 +287,7 @@ TEST(MapDocument, TextsThatAreNotUtf8OrHoldControlBytesAreMadeXmlText) {
     SCOPED_TRACE(c.label);
     MapRun run;
     run.make_tables({{1, 2, c.in, 1}, {3, 4, "B", 1}}, {"1 2 " + c.in});
-    const std::vector<std::string> doc = lines_of(run.write("Y"));
+    const std::vector<std::string> doc = lines_of(run.write(true));
     ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
     EXPECT_EQ(doc[kHeaderLines + 4], "       <name>" + c.out + "</name>");
     const std::size_t start = kHeaderLines + 2 * kPointLines;
@@ -311,7 +301,7 @@ TEST(MapDocument, DocumentIsWellFormedXml) {
   MapRun run;
   run.make_tables({{1, 2, "A&B <x> ]]> \"q\" 'a'", 1}, {3, 4, "]]]>>", 1}, {5, 6, "", 0}},
                   {"1 2 a<b&c>]]>", "", "*Edges", "3 2 1\t2", "1 2 3 4 5"});
-  const std::string echo = run.write("y");
+  const std::string echo = run.write(true);
   // The document proper starts after the LF that opens every echo file.
   ASSERT_FALSE(echo.empty());
   testing::write_file("document.kml", echo.substr(1));

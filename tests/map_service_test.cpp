@@ -6,6 +6,7 @@
 #include "convert/phases.h"
 #include "platform/session.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
@@ -14,18 +15,8 @@ using testing::AnsweringDialogue;
 using testing::ScratchFolder;
 using testing::ScriptedConsole;
 
-struct GeoRow {
-  double latit = 0;
-  double longit = 0;
-  std::string word;
-  double size = 0;
-};
-
-struct Arc {
-  double begin = 0;
-  double end = 0;
-  double weight = 0;
-};
+using testing::GeoRow;
+using Arc = testing::ArcRow;
 
 // The tables `geo` and `vertices` in a scratch folder, closed, as the phase
 // finds them after the map document.
@@ -37,30 +28,11 @@ class MapServiceTest : public ::testing::Test {
   Session session{console, dialogue};
 
   void make_tables(const std::vector<GeoRow>& geo, const std::vector<Arc>& arcs) {
-    // The work tables as the run makes them, empty and closed.
-    ASSERT_TRUE(make_work_tables(session));
-    session.close_all();
-    session.select(3);
-    ASSERT_TRUE(session.open_table("geo"));
-    for (const GeoRow& row : geo) {
-      Table& t = session.table();
-      t.append_blank();
-      t.assign("latit", row.latit);
-      t.assign("longit", row.longit);
-      t.assign("word", row.word);
-      t.assign("size", row.size);
-    }
-    session.select(4);
-    ASSERT_TRUE(session.open_table("vertices"));
-    for (const Arc& arc : arcs) {
-      Table& t = session.table();
-      t.append_blank();
-      t.assign("begin", arc.begin);
-      t.assign("end", arc.end);
-      t.assign("weight", arc.weight);
-    }
+    testing::WorkTableRows rows;
+    rows.geo = geo;
+    rows.arcs = arcs;
+    testing::make_work_tables_holding(session, rows);
     ASSERT_TRUE(session.close_all());
-    session.set_hide_deleted(true);  // as the pairing phase left it
   }
 
   // Runs the phase; the lines of "temp.txt" (the first is the empty text
@@ -89,8 +61,10 @@ TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
   EXPECT_EQ(testing::read_file("temp.txt"), expected);
   EXPECT_EQ(console.transcript, expected) << "every row is shown as it is written";
   EXPECT_EQ(testing::read_file("inp_gps.txt"), expected.substr(1)) << "the copy, made in the same pass";
-  for (int n = 1; n <= Session::kAreas; ++n) EXPECT_FALSE(session.area(n).is_open()) << "area " << n;
-  EXPECT_TRUE(session.hide_deleted());
+  for (const WorkTable table : {WorkTable::Structure, WorkTable::Lines, WorkTable::Words, WorkTable::Geo,
+                                 WorkTable::Vertices}) {
+    EXPECT_FALSE(session.table(table).is_open()) << table_name(table) << " left open";
+  }
 }
 
 // The copy into "inp_gps.txt" is made as the rows are written: a Ctrl-Z

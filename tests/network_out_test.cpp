@@ -7,6 +7,7 @@
 #include "platform/session.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
@@ -15,20 +16,11 @@ using testing::AnsweringDialogue;
 using testing::ScratchFolder;
 using testing::ScriptedConsole;
 
-struct GeoRow {
-  double latit = 0;
-  double longit = 0;
-  std::string word;
-};
+using testing::GeoRow;
 
 // The network as the phase finds it: `lines` with its head marked deleted,
-// `words` with the vertex lines, `geo` with coordinates and labels; all closed.
-struct Network {
-  std::vector<std::string> lines;
-  long deleted = 0;  // records 1 to this are marked deleted
-  std::vector<std::string> words;
-  std::vector<GeoRow> geo;
-};
+// `words` with the vertex lines, `geo` with coordinates and labels.
+using Network = testing::WorkTableRows;
 
 class NetworkOutTest : public ::testing::Test {
  protected:
@@ -38,33 +30,8 @@ class NetworkOutTest : public ::testing::Test {
   Session session{console, dialogue};
 
   void make_tables(const Network& net) {
-    // The work tables as the run makes them, empty and closed.
-    ASSERT_TRUE(make_work_tables(session));
-    session.close_all();
-    session.select(1);
-    ASSERT_TRUE(session.open_table("lines"));
-    for (std::size_t i = 0; i < net.lines.size(); ++i) {
-      session.table().append_blank();
-      session.table().assign("line", net.lines[i]);
-      if (static_cast<long>(i) < net.deleted) session.table().mark_deleted();
-    }
-    session.select(2);
-    ASSERT_TRUE(session.open_table("words"));
-    for (const std::string& line : net.words) {
-      session.table().append_blank();
-      session.table().assign("line", line);
-    }
-    session.select(3);
-    ASSERT_TRUE(session.open_table("geo"));
-    for (const GeoRow& row : net.geo) {
-      Table& t = session.table();
-      t.append_blank();
-      t.assign("latit", row.latit);
-      t.assign("longit", row.longit);
-      t.assign("word", row.word);
-    }
+    testing::make_work_tables_holding(session, net);
     ASSERT_TRUE(session.close_all());
-    session.set_hide_deleted(true);  // as the earlier phases left it
   }
 
   // Runs the phase; the lines of "pajek.net" after its opening line break.
@@ -85,7 +52,7 @@ Network vertex_block(std::vector<std::string> words, std::vector<GeoRow> geo) {
   net.lines.push_back("*Vertices " + std::to_string(words.size()));
   for (const std::string& w : words) net.lines.push_back(w);
   net.lines.push_back("*Arcs");
-  net.deleted = static_cast<long>(net.lines.size());
+  net.lines_deleted = static_cast<long>(net.lines.size());
   net.words = std::move(words);
   net.geo = std::move(geo);
   return net;
@@ -102,12 +69,15 @@ TEST_F(NetworkOutTest, RewritesVertexLinesAndCopiesTheRest) {
                "1 2 3   ",
                "",
                "\t 2 4 1"};
-  net.deleted = 6;
+  net.lines_deleted = 6;
   net.words.assign(net.lines.begin() + 1, net.lines.begin() + 5);
   net.geo = {{52.5, 13.25, "Berlin"}, {48.85, 2.35, "Paris"}, {48.2, 16.37, "Wien"}, {52.37, 4.9, "Amsterdam"}};
   testing::write_file("pajek.net", "an older network file that is longer than the new one will be");
 
   make_tables(net);
+  // The head that parsing marked deleted is copied even while deleted
+  // records are hidden.
+  session.set_hide_deleted(true);
   write_network(session);
 
   const std::string expected = "\n*Vertices 4"
@@ -118,11 +88,6 @@ TEST_F(NetworkOutTest, RewritesVertexLinesAndCopiesTheRest) {
                                "\n*Arcs\n1 2 3\n\n\t 2 4 1";
   EXPECT_EQ(testing::read_file("pajek.net"), expected);
   EXPECT_EQ(console.transcript, expected) << "every line is shown as it is written";
-  EXPECT_FALSE(session.hide_deleted());
-  EXPECT_EQ(session.selected(), 1);
-  EXPECT_TRUE(session.area(1).is_open() && session.area(1).eof()) << "lines left open at its end";
-  EXPECT_TRUE(session.area(2).is_open()) << "geo left open";
-  EXPECT_TRUE(session.area(3).is_open()) << "words left open";
 }
 
 TEST_F(NetworkOutTest, PositionsFromLatitudeAndLongitude) {
@@ -247,14 +212,14 @@ TEST_F(NetworkOutTest, ShapesOfLines) {
   };
   const std::vector<Case> cases = {
       {"empty lines", {}, "\n"},
-      {"one record", {{"*Vertices 0"}, 1, {}, {}}, "\n*Vertices 0"},
-      {"no vertex lines", {{"*Vertices 0  ", "*Edges", "1 2 1 "}, 2, {}, {}}, "\n*Vertices 0\n*Edges\n1 2 1"},
+      {"one record", {{"*Vertices 0"}, 1, {}, {}, {}}, "\n*Vertices 0"},
+      {"no vertex lines", {{"*Vertices 0  ", "*Edges", "1 2 1 "}, 2, {}, {}, {}}, "\n*Vertices 0\n*Edges\n1 2 1"},
       {"no arcs header",
        {{"*Vertices 2", "1 \"A\" x_fact 1", "2 \"B\" x_fact 2  "}, 3, {"1 \"A\" x_fact 1", "2 \"B\" x_fact 2"},
-        {{0, 0, "A"}, {0, 0, "B"}}},
+        {{0, 0, "A"}, {0, 0, "B"}}, {}},
        "\n*Vertices 2\n1 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1\n2 \"B\"" + blanks(40) +
            "0.80000 0.50000  x_fact 2"},
-      {"nothing marked deleted", {{"x", "y  "}, 0, {"w"}, {{0, 0, "A"}}}, "\nx\ny"},
+      {"nothing marked deleted", {{"x", "y  "}, 0, {"w"}, {{0, 0, "A"}}, {}}, "\nx\ny"},
   };
   for (const Case& c : cases) {
     make_tables(c.net);
@@ -308,7 +273,7 @@ TEST_F(NetworkOutTest, KeepsTheLinesAroundTheVertexSection) {
     SCOPED_TRACE(c.label);
     Network net;
     net.lines = c.lines;
-    net.deleted = c.deleted;
+    net.lines_deleted = c.deleted;
     net.words.assign(c.words, "v");
     net.geo = ab;
     EXPECT_EQ(run(net), c.out);

@@ -49,60 +49,59 @@ class WatchedConsole : public ScriptedConsole {
 struct FormCase {
   const char* label;
   std::vector<Step> keys;
-  const char* vpajek;
-  const char* vname;
-  const char* vyes;
+  const char* network_file;
+  const char* coordinates_file;
+  bool values_as_widths;
   const char* unread = "";  // typed characters the form must leave unread
 };
 
 TEST(PageAndForm, KeyScriptsSetTheThreeVariables) {
   using K = KeyKind;
   const FormCase cases[] = {
-      {"Enter three times", {K::Enter, K::Enter, K::Enter}, "", "", "N"},
-      {"Esc at once", {K::Esc}, "", "", "N"},
-      {"a name, then Enter", {"geo.net", K::Enter}, "geo.net", "", "N"},
-      {"blanks before the name are removed", {"  geo.net", K::Enter, K::Enter, K::Enter}, "geo.net", "", "N"},
+      {"Enter three times", {K::Enter, K::Enter, K::Enter}, "", "", false},
+      {"Esc at once", {K::Esc}, "", "", false},
+      {"a name, then Enter", {"geo.net", K::Enter}, "geo.net", "", false},
+      {"blanks before the name are removed", {"  geo.net", K::Enter, K::Enter, K::Enter}, "geo.net", "", false},
       {"a blank inside a name stays", {"my net.net", K::Enter, " geo file.t", K::Enter, K::Enter},
-       "my net.net", "geo file.t", "N"},
+       "my net.net", "geo file.t", false},
       {"a 12-character name moves on by itself", {"citycoll.txt", "geo.txt", K::Enter, "Y"},
-       "citycoll.txt", "geo.txt", "Y"},
-      {"a 15-character name spills into the answer", {K::Enter, "coordinates.txt"}, "", "coordinates.", "t",
+       "citycoll.txt", "geo.txt", true},
+      {"a 15-character name spills into the answer", {K::Enter, "coordinates.txt"}, "", "coordinates.", false,
        "xt"},
-      {"one character ends the form", {K::Enter, K::Enter, "y", "zz"}, "", "", "y", "zz"},
-      {"any character is an answer", {K::Enter, K::Enter, "7"}, "", "", "7"},
-      {"Esc after typing in the second field", {"geo.net", K::Enter, "geo.txt", K::Esc}, "geo.net", "", "N"},
+      {"one character ends the form", {K::Enter, K::Enter, "y", "zz"}, "", "", true, "zz"},
+      {"any character is an answer", {K::Enter, K::Enter, "7"}, "", "", false},
+      {"Esc after typing in the second field", {"geo.net", K::Enter, "geo.txt", K::Esc}, "geo.net", "", false},
       {"Esc restores the value the field had when entered", {"geo.net", K::Enter, K::Up, "xyz", K::Esc},
-       "geo.net", "", "N"},
-      {"Page Down after the first name", {"geo.net", K::PageDown}, "geo.net", "", "N"},
-      {"Page Up ends the form too", {"a", K::Tab, "b", K::PageUp}, "a", "b", "N"},
-      {"the end of the input ends the form", {"geo.net"}, "geo.net", "", "N"},
+       "geo.net", "", false},
+      {"Page Down after the first name", {"geo.net", K::PageDown}, "geo.net", "", false},
+      {"Page Up ends the form too", {"a", K::Tab, "b", K::PageUp}, "a", "b", false},
+      {"the end of the input ends the form", {"geo.net"}, "geo.net", "", false},
       {"Up in the first field stays there", {K::Up, "geo.net", K::Enter, K::Enter, K::Enter}, "geo.net", "",
-       "N"},
-      {"Down in the last field stays there", {K::Down, K::Down, K::Down, K::Down, "y"}, "", "", "y"},
+       false},
+      {"Down in the last field stays there", {K::Down, K::Down, K::Down, K::Down, "y"}, "", "", true},
       {"Tab and Shift+Tab move between fields", {K::Tab, "geo.txt", K::ShiftTab, "geo.net", K::Tab, K::Tab, "y"},
-       "geo.net", "geo.txt", "y"},
+       "geo.net", "geo.txt", true},
       {"Insert mode inserts", {"geo.net", K::Home, K::Insert, "my", K::Enter, K::Enter, K::Enter}, "mygeo.net",
-       "", "N"},
+       "", false},
       {"Insert into a full field is refused", {"citycoll.txt", K::Up, K::Insert, "x", K::Enter, K::Enter, K::Enter},
-       "citycoll.txt", "", "N"},
+       "citycoll.txt", "", false},
       {"Backspace and Left edit the name", {"geo.nxtt", K::Backspace, K::Left, K::Left, "e", K::Enter},
-       "geo.net", "", "N"},
-      {"Delete, Home and End", {"xgeo.ne", K::Home, K::Delete, K::End, "t", K::Enter}, "geo.net", "", "N"},
+       "geo.net", "", false},
+      {"Delete, Home and End", {"xgeo.ne", K::Home, K::Delete, K::End, "t", K::Enter}, "geo.net", "", false},
       {"Right stops at the last position", {"ab", K::Home, K::Right, K::Right, K::Right, K::Right, K::Right,
                                             K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right,
                                             "Z", "x"},
-       "ab         Z", "x", "N"},
+       "ab         Z", "x", false},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.label);
     ScriptedConsole console(script(c.keys));
     AnsweringDialogue dialogue;
     Session session(console, dialogue);
-    RunVars vars;
-    page_and_form(session, vars);
-    EXPECT_EQ(vars.vpajek, c.vpajek);
-    EXPECT_EQ(vars.vname, c.vname);
-    EXPECT_EQ(vars.vyes, c.vyes);
+    const FormAnswers answers = page_and_form(session);
+    EXPECT_EQ(answers.network_file, c.network_file);
+    EXPECT_EQ(answers.coordinates_file, c.coordinates_file);
+    EXPECT_EQ(answers.values_as_widths, c.values_as_widths);
     std::string unread;
     for (Key k = console.read_key(); k.kind == KeyKind::Char; k = console.read_key()) unread += k.ch;
     EXPECT_EQ(unread, c.unread);
@@ -114,8 +113,7 @@ TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
   WatchedConsole console(script({"citycoll.txt", "geo.txt"}));
   AnsweringDialogue dialogue;
   Session session(console, dialogue);
-  RunVars vars;
-  page_and_form(session, vars);
+  const FormAnswers answers = page_and_form(session);
 
   // Each line as printed, trailing blank included, with its length.
   const struct {
@@ -174,8 +172,8 @@ TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
   EXPECT_EQ(console.screen_row(1), "");
   EXPECT_EQ(console.row(), 0);
   EXPECT_EQ(console.col(), 0);
-  EXPECT_EQ(vars.vpajek, "citycoll.txt");
-  EXPECT_EQ(vars.vname, "geo.txt");
+  EXPECT_EQ(answers.network_file, "citycoll.txt");
+  EXPECT_EQ(answers.coordinates_file, "geo.txt");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/session.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
@@ -20,11 +21,9 @@ struct WordRow {
   double size;
   std::string line;
 };
-struct ArcRow {
-  double begin, end, weight;
-  bool operator==(const ArcRow&) const = default;
-};
-struct GeoRow {
+using testing::ArcRow;
+// A record of `geo` as stored: its texts with their trailing blanks.
+struct StoredGeo {
   double latit, longit;
   std::string word, varname;
   double size;
@@ -39,7 +38,7 @@ class ParsePair : public ::testing::Test {
   AnsweringDialogue dialogue;
   std::vector<WordRow> words;
   std::vector<ArcRow> arcs;
-  std::vector<GeoRow> geo;
+  std::vector<StoredGeo> geo;
   std::vector<bool> deleted;  // of `lines`, in record order
 
   void run(const std::string& network, const std::string& coordinates, bool pair = true) {
@@ -48,25 +47,25 @@ class ParsePair : public ::testing::Test {
     {
       Session s(console, dialogue);
       ASSERT_TRUE(make_work_tables(s));
-      RunVars vars;
-      vars.vpajek = "in.net";
-      vars.vname = "in.txt";
-      load_inputs(s, vars);
+      FormAnswers answers;
+      answers.network_file = "in.net";
+      answers.coordinates_file = "in.txt";
+      load_inputs(s, answers);
       parse_network(s);
       if (pair) pair_labels(s);
       s.close_all();
     }
     Session s(console, dialogue);
-    ASSERT_TRUE(s.open_table("words"));
-    for (Table& t = s.table(); !t.eof(); t.skip())
+    ASSERT_TRUE(s.open(WorkTable::Words));
+    for (Table& t = s.table(WorkTable::Words); !t.eof(); t.skip())
       words.push_back({rtrim(t.text("word")), rtrim(t.text("varname")), t.number("size"), rtrim(t.text("line"))});
-    ASSERT_TRUE(s.open_table("vertices"));
-    for (Table& t = s.table(); !t.eof(); t.skip()) arcs.push_back({t.number("begin"), t.number("end"), t.number("weight")});
-    ASSERT_TRUE(s.open_table("geo"));
-    for (Table& t = s.table(); !t.eof(); t.skip())
+    ASSERT_TRUE(s.open(WorkTable::Vertices));
+    for (Table& t = s.table(WorkTable::Vertices); !t.eof(); t.skip()) arcs.push_back({t.number("begin"), t.number("end"), t.number("weight")});
+    ASSERT_TRUE(s.open(WorkTable::Geo));
+    for (Table& t = s.table(WorkTable::Geo); !t.eof(); t.skip())
       geo.push_back({t.number("latit"), t.number("longit"), t.text("word"), t.text("varname"), t.number("size")});
-    ASSERT_TRUE(s.open_table("lines"));
-    for (Table& t = s.table(); !t.eof(); t.skip()) deleted.push_back(t.deleted());
+    ASSERT_TRUE(s.open(WorkTable::Lines));
+    for (Table& t = s.table(WorkTable::Lines); !t.eof(); t.skip()) deleted.push_back(t.deleted());
   }
 };
 
@@ -99,9 +98,9 @@ TEST(SplitArcLine, TokensAndNumbers) {
   struct Case {
     const char* label;
     const char* line;
-    const char* first;
-    const char* second;
-    const char* third;
+    const char* from;
+    const char* to;
+    const char* value;
     double n1, n2, n3;
   };
   const Case cases[] = {
@@ -118,12 +117,12 @@ TEST(SplitArcLine, TokensAndNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const ArcTokens a = split_arc_tokens(c.line);
-    EXPECT_EQ(a.vfirst, c.first);
-    EXPECT_EQ(a.vsecond, c.second);
-    EXPECT_EQ(a.vthird, c.third);
-    EXPECT_EQ(to_number(a.vfirst), c.n1);
-    EXPECT_EQ(to_number(a.vsecond), c.n2);
-    EXPECT_EQ(to_number(a.vthird), c.n3);
+    EXPECT_EQ(a.from, c.from);
+    EXPECT_EQ(a.to, c.to);
+    EXPECT_EQ(a.value, c.value);
+    EXPECT_EQ(to_number(a.from), c.n1);
+    EXPECT_EQ(to_number(a.to), c.n2);
+    EXPECT_EQ(to_number(a.value), c.n3);
   }
 }
 

@@ -391,7 +391,7 @@ testing::ProcessResult run_here(FileSystem& files) {
   testing::ProcessResult result;
   {
     Session session(console, dialogue, files);
-    result.exit_status = zelvora::zelvora(session);
+    result.exit_status = zelvora::run_conversion(session);
   }
   std::cerr.rdbuf(previous);
   result.err = err.str();

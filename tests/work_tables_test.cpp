@@ -6,6 +6,7 @@
 #include "platform/dbf_format.h"
 #include "platform/session.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
@@ -14,6 +15,8 @@ using testing::AnsweringDialogue;
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::ScriptedConsole;
+
+constexpr WorkTable kFilled[] = {WorkTable::Lines, WorkTable::Words, WorkTable::Geo, WorkTable::Vertices};
 
 struct TableShape {
   const char* file;
@@ -39,7 +42,9 @@ class WorkTables : public ::testing::Test {
   void make() {
     Session session(console, dialogue);
     ASSERT_TRUE(make_work_tables(session));
-    EXPECT_EQ(session.selected(), 4);
+    // Loading fills the tables it finds open.
+    for (const WorkTable table : kFilled) EXPECT_TRUE(session.table(table).is_open()) << table_name(table);
+    EXPECT_FALSE(session.table(WorkTable::Structure).is_open());
     session.close_all();
   }
 };
@@ -96,6 +101,7 @@ TEST_F(WorkTables, DescriptorsNameTheFieldsInOrder) {
     EXPECT_EQ(static_cast<unsigned char>(desc[16]), d.width);
     EXPECT_EQ(static_cast<unsigned char>(desc[17]), d.decimals);
   }
+  EXPECT_TRUE(Table::has_layout(FileSystem::real(), "geo.dbf", testing::kGeoFields)) << "the tests' layout of geo";
 }
 
 TEST_F(WorkTables, StructureTableKeepsTheLastRowsAsWritten) {
@@ -108,10 +114,10 @@ TEST_F(WorkTables, TablesLeftByAnEarlierRunAreReplacedEmpty) {
   make();
   {
     Session session(console, dialogue);
-    for (const char* name : {"lines", "words", "geo", "vertices"}) {
-      ASSERT_TRUE(session.open_table(name));
-      session.table().append_blank();
-      session.table().append_blank();
+    for (const WorkTable table : kFilled) {
+      ASSERT_TRUE(session.open(table));
+      session.table(table).append_blank();
+      session.table(table).append_blank();
     }
     session.close_all();
   }
