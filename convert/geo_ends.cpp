@@ -23,39 +23,10 @@ std::uint64_t record_for(double vertex, long count) {
   return whole >= 1 && whole <= static_cast<double>(count) ? static_cast<std::uint64_t>(whole) : 0;
 }
 
-// True when `text` is already what number formatting with `decimals`
-// decimals gives for its own value: an optional minus, whole digits without
-// a leading zero (a lone "0" aside), the point and exactly `decimals`
-// digits, and no minus before a zero. Short texts only, whose digits a
-// double holds exactly.
-bool is_formatted(std::string_view text, int decimals) {
-  const std::size_t d = static_cast<std::size_t>(decimals);
-  if (decimals < 1 || text.size() > 17 || text.size() < d + 2) return false;
-  std::size_t i = 0;
-  const bool negative = text[0] == '-';
-  if (negative) ++i;
-  const std::size_t point = text.size() - d - 1;
-  if (point <= i || text[point] != '.') return false;
-  if (text[i] == '0' && point - i > 1) return false;
-  bool nonzero = false;
-  for (std::size_t k = i; k < text.size(); ++k) {
-    if (k == point) continue;
-    if (text[k] < '0' || text[k] > '9') return false;
-    nonzero = nonzero || text[k] != '0';
-  }
-  return nonzero || !negative;
-}
-
-// The coordinate of field `index` as the outputs write it, into `out`. A
-// field the table wrote itself already holds that text, blanks around it aside.
-void coordinate_text(std::string& out, const Table& geo, int index, int decimals) {
+// The coordinate of field `index` as the outputs write it, into `out`.
+void coordinate_text(std::string& out, const Table& geo, int index) {
   out.clear();
-  const std::string_view text = alltrim_view(geo.text_at(index));
-  if (decimals == kCoordinateDecimals && is_formatted(text, decimals)) {
-    out.append(text);
-  } else {
-    append_number_ltrim(out, geo.number_at(index), kCoordinateWidth, kCoordinateDecimals);
-  }
+  append_number_ltrim(out, geo.number_at(index), kCoordinateWidth, kCoordinateDecimals);
 }
 
 // The two digits of each number 0 to 99.
@@ -119,18 +90,11 @@ bool to_hundred_thousandths(std::string_view text, std::int32_t& value, std::str
 
 struct GeoEnds::Fields {
   explicit Fields(const Table& geo)
-      : word(geo.field_index("word")), latit(geo.field_index("latit")), longit(geo.field_index("longit")),
-        latit_decimals(decimals_of(geo, latit)), longit_decimals(decimals_of(geo, longit)) {}
-
-  static int decimals_of(const Table& geo, int index) {
-    return index < 0 ? 0 : geo.fields()[static_cast<std::size_t>(index)].decimals;
-  }
+      : word(geo.field_index("word")), latit(geo.field_index("latit")), longit(geo.field_index("longit")) {}
 
   int word;
   int latit;
   int longit;
-  int latit_decimals;
-  int longit_decimals;
 };
 
 void GeoEnds::clear() {
@@ -165,8 +129,8 @@ void GeoEnds::append_record(const Table& geo, const Fields& fields) {
   // The last Place holds where this record's part of words_ begins.
   Place& place = places_.back();
   words_.append(rtrim_view(geo.text_at(fields.word)));
-  coordinate_text(latit_text_, geo, fields.latit, fields.latit_decimals);
-  coordinate_text(longit_text_, geo, fields.longit, fields.longit_decimals);
+  coordinate_text(latit_text_, geo, fields.latit);
+  coordinate_text(longit_text_, geo, fields.longit);
   if (!to_hundred_thousandths(latit_text_, place.latit, scratch_) ||
       !to_hundred_thousandths(longit_text_, place.longit, scratch_)) {
     // Texts of any length a number gives fit two bytes: a double has at most
