@@ -70,6 +70,7 @@ TEST(PageAndForm, KeyScriptsSetTheThreeVariables) {
        "xt"},
       {"one character ends the form", {K::Enter, K::Enter, "y", "zz"}, "", "", true, "zz"},
       {"any character is an answer", {K::Enter, K::Enter, "7"}, "", "", false},
+      {"a blank answer", {K::Enter, K::Enter, " "}, "", "", false},
       {"Esc after typing in the second field", {"geo.net", K::Enter, "geo.txt", K::Esc}, "geo.net", "", false},
       {"Esc restores the value the field had when entered", {"geo.net", K::Enter, K::Up, "xyz", K::Esc},
        "geo.net", "", false},
