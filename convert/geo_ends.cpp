@@ -1,6 +1,7 @@
 #include "convert/geo_ends.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -29,40 +30,18 @@ void coordinate_text(std::string& out, const Table& geo, int index) {
   append_number_ltrim(out, geo.number_at(index), kCoordinateWidth, kCoordinateDecimals);
 }
 
-// The two digits of each number 0 to 99.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Appends `value` hundred-thousandths as the outputs write a coordinate: an
-// optional minus, the whole part and five decimals ("-0.50000"). Every arc
-// end writes two, so the text is made right to left, two digits at a time.
+// optional minus, the whole part and five decimals ("-0.50000").
 void append_hundred_thousandths(std::string& out, std::int32_t value) {
-  char text[16];
-  char* const end = text + sizeof text;
-  char* at = end - kCoordinateDecimals;
   const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  std::uint32_t whole = magnitude / 100000;
-  const std::uint32_t decimals = magnitude - whole * 100000;
-  const std::uint32_t last_three = decimals % 1000;
-  std::memcpy(at, kDigitPairs + 2 * (decimals / 1000), 2);
-  std::memcpy(at + 2, kDigitPairs + 2 * (last_three / 10), 2);
-  at[4] = static_cast<char>('0' + last_three % 10);
-  *--at = '.';
-  while (whole >= 100) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * (whole % 100), 2);
-    whole /= 100;
-  }
-  if (whole >= 10) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * whole, 2);
-  } else {
-    *--at = static_cast<char>('0' + whole);
-  }
-  if (value < 0) *--at = '-';
-  out.append(at, static_cast<std::size_t>(end - at));
+  char text[16];
+  char* at = text;
+  if (value < 0) *at++ = '-';
+  at = std::to_chars(at, text + sizeof text, magnitude / 100000).ptr;
+  *at++ = '.';
+  std::uint32_t decimals = magnitude % 100000;
+  for (int i = kCoordinateDecimals - 1; i >= 0; --i, decimals /= 10) at[i] = static_cast<char>('0' + decimals % 10);
+  out.append(text, static_cast<std::size_t>(at + kCoordinateDecimals - text));
 }
 
 // The coordinate text as a number of hundred-thousandths, when formatting
