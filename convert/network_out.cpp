@@ -8,7 +8,6 @@
 // The output is built in blocks of lines (see Session::print_lines) from views
 // into the current records, so a line costs no temporary texts.
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -37,18 +36,9 @@ std::string_view vertex_tail(std::string_view vertex_line) {
   return vertex_line.substr(static_cast<std::size_t>(p - 3));
 }
 
-// Appends ltrim(number_text_fit(value, 8, 5)).
+// Appends the x or y text: 8 wide at most (asterisks when wider), 5
+// decimals, leading blanks removed.
 void append_position(std::string& out, double value) {
-  char digits[48];
-  std::size_t length = 0;
-  if (std::isfinite(value) && short_number_text(value, kPositionDecimals, digits, length)) {
-    if (length <= static_cast<std::size_t>(kPositionWidth)) {
-      out.append(digits, length);
-    } else {
-      out.append(static_cast<std::size_t>(kPositionWidth), '*');
-    }
-    return;
-  }
   out.append(ltrim_view(number_text_fit(value, kPositionWidth, kPositionDecimals)));
 }
 
