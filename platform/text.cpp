@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -75,19 +76,10 @@ long pos_last(std::string_view text, std::string_view what) {
 bool contains(std::string_view text, std::string_view what) { return pos_first(text, what) != 0; }
 
 long pos_first_upper(std::string_view text, std::string_view upper_what) {
-  if (upper_what.empty() || upper_what.size() > text.size()) return 0;
-  const auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  const char first = upper_what[0];
-  const bool letter = first >= 'A' && first <= 'Z';
-  const std::size_t last = text.size() - upper_what.size();
-  // A first byte that is no letter is found by the library's search.
-  for (std::size_t p = letter ? 0 : text.find(first); p != std::string_view::npos && p <= last;
-       p = letter ? p + 1 : text.find(first, p + 1)) {
-    std::size_t i = 0;
-    while (i < upper_what.size() && up(text[p + i]) == upper_what[i]) ++i;
-    if (i == upper_what.size()) return static_cast<long>(p) + 1;
-  }
-  return 0;
+  if (upper_what.empty()) return 0;
+  const auto same = [](char c, char upper_c) { return (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == upper_c; };
+  const auto found = std::search(text.begin(), text.end(), upper_what.begin(), upper_what.end(), same);
+  return found == text.end() ? 0 : static_cast<long>(found - text.begin()) + 1;
 }
 
 std::string substr_from(std::string_view text, long start) {
