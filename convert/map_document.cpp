@@ -1,5 +1,6 @@
 // The map document: a KML 2.2 text with one point placemark per `geo` record
-// and one line-string placemark per visible `lines` record. It goes, as
+// and one line-string placemark per record of `lines` after the head that
+// parsing marked deleted. It goes, as
 // printed, straight through the copy rules (EchoCopy) into "citycoll.txt",
 // which the run then renames "citycoll.kml".
 //
@@ -8,7 +9,7 @@
 // so the document is well-formed for every input.
 //
 // Lines are built in one reused buffer, and the `geo` records at the ends of
-// the arcs are looked up a batch at a time, in record order (geo_ends.h).
+// the arcs are looked up a batch of arcs at a time (geo_ends.h).
 #include <string>
 #include <string_view>
 #include <vector>

@@ -72,8 +72,8 @@ void print_waypoints(Session& session, Table& geo) {
   }
 }
 
-// The `geo` records at the arc ends are looked up a batch at a time, in
-// record order (geo_ends.h); the rows come out in the order of `arcs`.
+// The `geo` records at the arc ends are looked up a batch of arcs at a time
+// (geo_ends.h); the rows come out in the order of `arcs`.
 void print_tracks(Session& session, Table& arcs, Table& geo) {
   const int begin_field = arcs.field_index("begin");
   const int end_field = arcs.field_index("end");

@@ -1,12 +1,12 @@
 // "pajek.net": the network file again, every vertex line rewritten with the
-// vertex's position in `geo`, its label and an x, y position made from its
-// longitude and latitude; every other line copied, trailing blanks removed.
+// vertex's record number in `geo`, its label and an x, y position made from
+// its longitude and latitude; every other line copied, trailing blanks removed.
 // The vertex lines are found by the rules that parsing used, so the file keeps
 // the lines before the vertex section and the section line itself, and a
 // network without a vertex section is copied whole.
 //
 // The output is built in blocks of lines (see Session::print_lines) from views
-// into the current records, so a line costs no temporary texts.
+// into the current records, so the texts of a line are not copied first.
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -26,8 +26,8 @@ constexpr int kPositionDecimals = 5;
 // The part of a vertex line kept in the rewritten line: from two characters
 // before its first "_FACT" (any letter case) to the end; empty without one.
 // A "_FACT" at the very start keeps only the last character, and one at the
-// second keeps the whole line, as a start of -1 or 0 counts from the text's
-// end or its first character.
+// second keeps the whole line, as substr() (text.h) takes a start of -1 or 0:
+// from the text's last character, or from its first.
 std::string_view vertex_tail(std::string_view vertex_line) {
   const long p = pos_first_upper(vertex_line, "_FACT");
   if (p == 0) return {};

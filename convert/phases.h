@@ -49,7 +49,8 @@ FormAnswers page_and_form(Session& session);
 void load_inputs(Session& session, const FormAnswers& answers);
 // Reads the open `lines`; appends the vertex lines to `words` and the arcs and
 // edges after them to `vertices`, and marks the head of `lines` deleted: every
-// line up to the one that ends the vertex section.
+// line up to and including the one that ends the vertex section (all of them
+// when the section runs to the end or there is none).
 void parse_network(Session& session);
 // Copies label, variable name and size from the open `words` into the open
 // `geo`, record k into record k.

@@ -21,8 +21,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;  // the run could not start, or would lose a file or another run's
 inline constexpr int kExitIncomplete = 3;  // a file of the run could not be written completely
 
-// Runs every phase and the final release, holding the current folder
-// throughout (see FolderHold). Returns the exit status: 0 after a run, 1 when
+// Runs every phase, then closes every table and the echo file, holding the
+// current folder throughout (see FolderHold). Returns the exit status: 0 after a run, 1 when
 // another run holds the folder (nothing is touched then), the folder cannot be
 // written, a work table cannot be made, or an input file name is one of the
 // run's own files, 3 when the run went through but a table, work file or
