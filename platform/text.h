@@ -31,8 +31,8 @@ long pos_first(std::string_view text, std::string_view what);
 long pos_last(std::string_view text, std::string_view what);
 // True when `what` is not empty and occurs in `text`, byte for byte.
 bool contains(std::string_view text, std::string_view what);
-// pos_first(upper(text), upper_what), without the upper-cased copy:
-// `upper_what` is given in upper case.
+// Position (from 1) of `upper_what`, given in upper case, in upper(text); 0
+// as pos_first().
 long pos_first_upper(std::string_view text, std::string_view upper_what);
 
 // Substring from `start` to the end. Start 0 counts as 1; a negative start
@@ -59,7 +59,8 @@ double round_half_away(double value, int decimals);
 
 // Fixed-point text of `value` with exactly `decimals` decimals (no point when
 // there are none, never an exponent), right-aligned with blanks to `width`.
-// A text longer than `width` is returned whole.
+// A text longer than `width` is returned whole; a value that is not finite
+// gives `width` asterisks (one at least).
 std::string number_text(double value, int width, int decimals);
 // The same, but a text longer than `width` becomes `width` asterisks. This is
 // the form used when the width is passed to the conversion itself.
@@ -69,8 +70,9 @@ std::string number_text_fit(double value, int width, int decimals);
 void append_number_ltrim(std::string& out, double value, int width, int decimals);
 
 // The unpadded text of number_text(value, width, decimals) written to `out`
-// (room for 48 bytes), with its length; false (nothing written) when the
-// value takes the general path: not finite, or too long for the buffer.
+// (room for 48 bytes), with its length. False, and nothing written, when
+// number_text() must take its general path: the value is not finite, the
+// decimals are not 0 to 18, or the value scaled by 10^decimals reaches 9.2e18.
 bool short_number_text(double value, int decimals, char* out, std::size_t& length);
 
 // Views with blanks removed, for callers that only look at the text.

@@ -64,6 +64,45 @@ TEST(NumberText, WidthDecimalsAndRounding) {
   }
 }
 
+// short_number_text writes into a buffer what number_text writes through its
+// general path otherwise: both sides of each limit of the buffer path (18
+// decimals, a scaled value of 9.2e18) and of the leading zeros it adds.
+TEST(NumberText, BothSidesOfTheBufferPath) {
+  const struct {
+    const char* label;
+    double value;
+    int decimals;
+    bool buffer;  // short_number_text takes it
+    const char* text;
+  } cases[] = {
+      {"18 decimals", 0.5, 18, true, "0.500000000000000000"},
+      {"19 decimals", 0.5, 19, false, "0.5000000000000000000"},
+      {"20 decimals, negative", -0.25, 20, false, "-0.25000000000000000000"},
+      {"negative zero after rounding, 19 decimals", -1e-30, 19, false, "0.0000000000000000000"},
+      {"scaled just under 9.2e18", 9.1e18, 0, true, "9100000000000000000"},
+      {"scaled to 9.2e18", 9.2e18, 0, false, "9200000000000000000"},
+      {"scaled past 9.2e18, negative", -9.3e18, 0, false, "-9300000000000000000"},
+      {"scaled past 9.2e18 by the decimals", 92000000.0, 11, false, "92000000.00000000000"},
+      {"fewer digits than decimals", 0.05, 2, true, "0.05"},
+      {"as many digits as decimals", 0.5, 1, true, "0.5"},
+      {"one digit more than the decimals", 1.5, 1, true, "1.5"},
+      {"zero decimals", 7.0, 0, true, "7"},
+      {"not finite", HUGE_VAL, 2, false, "*"},
+  };
+  for (const auto& c : cases) {
+    char buffer[48];
+    std::size_t length = 0;
+    EXPECT_EQ(short_number_text(c.value, c.decimals, buffer, length), c.buffer) << c.label;
+    if (c.buffer) {
+      EXPECT_EQ(std::string(buffer, length), c.text) << c.label;
+    }
+    EXPECT_EQ(number_text(c.value, 0, c.decimals), c.text) << c.label;
+    std::string appended = "x";
+    append_number_ltrim(appended, c.value, 30, c.decimals);
+    EXPECT_EQ(appended, std::string("x") + ltrim(number_text(c.value, 30, c.decimals))) << c.label;
+  }
+}
+
 TEST(NumberText, FitTurnsOverlongTextIntoAsterisks) {
   const NumberCase cases[] = {
       {"fits", 0.81361, 8, 5, " 0.81361"},
@@ -123,15 +162,19 @@ TEST(ToNumber, ReadsTheLeadingNumber) {
   }
 }
 
-// Plain decimals of up to 15 digits take a shorter path than longer ones;
-// both must give the double the C library's reader gives, bit for bit (the
-// sign of a zero too), at the edges of that path, beyond the range of a
-// double, and on many random texts.
+// Plain decimals of up to 15 digits (leading zeros included) take a shorter
+// path than longer ones or ones with an exponent; both must give the double
+// the C library's reader gives, bit for bit (the sign of a zero too), on
+// either side of 15 digits, beyond the range of a double, and on many random
+// texts.
 TEST(ToNumber, DecimalsReadExactlyAsTheCLibraryReadsThem) {
   std::vector<std::string> texts = {"0.1",   "-0.0",  "0.3",   "123456789012345", "1234567890123456",
                                     "9007199254740993", "0.000000000000001", "0.0000000000000001",
                                     "52.37022", "-13.40495", "99999999999999.9", "1.7976931348623157",
-                                    "00000000000000000000012.5", "4.35", "1.005", "-1e-999", "1e-999", "-1e999"};
+                                    "00000000000000000000012.5", "4.35", "1.005", "-1e-999", "1e-999", "-1e999",
+                                    "999999999999999", "9999999999999999", "0.99999999999999",
+                                    "0.999999999999999", "-.999999999999999", "-.9999999999999999",
+                                    "12345678901234.5", "12345678901234.56", "1.5e0", "15e-1", "0.1e1"};
   std::mt19937_64 random(20261212);
   for (int k = 0; k < 20000; ++k) {
     const int whole_digits = static_cast<int>(random() % 10);
@@ -212,7 +255,8 @@ TEST(Search, PositionsAndContainment) {
   }
 }
 
-// The search in the upper-cased text, against the copy it spares.
+// The search in the upper-cased text, against the same search in an
+// upper-cased copy.
 TEST(Search, FirstInTheUpperCasedText) {
   const struct {
     const char* label;
@@ -235,6 +279,31 @@ TEST(Search, FirstInTheUpperCasedText) {
   for (const auto& c : cases) {
     EXPECT_EQ(pos_first_upper(c.text, c.what), c.first) << c.label;
     EXPECT_EQ(pos_first_upper(c.text, c.what), pos_first(upper(c.text), c.what)) << c.label;
+  }
+}
+
+// rtrim_view passes over blanks eight bytes at a time, then one by one. A
+// text of blanks with one other byte at any position, of every length from 0
+// to 40, tries each position on either side of the 8-byte steps; the other
+// byte is also a blank with its high bit set and a NUL, which a careless
+// compare of whole words could take for blanks.
+TEST(Trim, RightTrimAtEveryPositionAroundTheWordSteps) {
+  for (const char other : {'x', '\xA0', '\0'}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      const std::string all_blanks(length, ' ');
+      EXPECT_EQ(rtrim_view(all_blanks), "") << "length " << length << ", blanks only";
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text = all_blanks;
+        text[at] = other;
+        EXPECT_EQ(rtrim_view(text), text.substr(0, at + 1))
+            << "length " << length << ", byte " << static_cast<int>(other) << " at " << at;
+        // The same byte with other bytes (not blanks) before it.
+        std::string filled = text;
+        for (std::size_t k = 0; k < at; ++k) filled[k] = 'a';
+        EXPECT_EQ(rtrim_view(filled), filled.substr(0, at + 1))
+            << "length " << length << ", filled up to " << at;
+      }
+    }
   }
 }
 
