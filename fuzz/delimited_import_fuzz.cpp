@@ -11,11 +11,10 @@
 #include "convert/phases.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/session.h"
+#include "platform/table_store.h"
 
 namespace zelvora {
 namespace {
-
-constexpr std::size_t kGeoReadLimit = 1300;
 
 void read_every_field(Table& table) {
   for (table.go_top(); !table.eof(); table.skip()) {
@@ -40,13 +39,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelvora;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::SinkConsole console;
-  fuzz::IgnoreDialogue dialogue;
+  testing::ScriptedConsole console;
+  testing::AnsweringDialogue dialogue;
   Session session(console, dialogue);
   fuzz::load_inputs_from(session, "", bytes);
 
   Table& geo = session.table(WorkTable::Geo);
-  const std::size_t lines = fuzz::import_line_count(bytes, kGeoReadLimit);
+  const std::size_t lines = fuzz::import_line_count(bytes, import_read_limit(geo.fields()));
   const long expected = lines == 0 ? 0 : static_cast<long>(lines) - 1;
   if (geo.count() != expected) fuzz::fail("geo does not hold one record per line after the header");
   read_every_field(geo);

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "convert/phases.h"
@@ -72,16 +70,7 @@ void clear_folder() {
 }
 
 void put_file(const std::string& name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) fail("cannot write an input file");
-}
-
-std::string get_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  if (!testing::write_file(name, bytes)) fail("cannot write an input file");
 }
 
 void fail(std::string_view what) {
@@ -102,7 +91,7 @@ std::size_t import_line_count(std::string_view bytes, std::size_t limit) {
 }
 
 long check_table_file(const std::string& name) {
-  const std::string bytes = get_file(name);
+  const std::string bytes = testing::read_file(name);
   if (bytes.size() < dbf::header_length(1)) fail(name + ": shorter than a header");
   const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
   if (h[dbf::kOffVersion] != dbf::kVersion) fail(name + ": not a table");
@@ -117,17 +106,6 @@ long check_table_file(const std::string& name) {
     if (mark != dbf::kLiveMark && mark != dbf::kDeletedMark) fail(name + ": a record without a deletion byte");
   }
   return static_cast<long>(count);
-}
-
-Key SinkConsole::read_key() {
-  if (keys_.empty()) return Key{KeyKind::EndOfInput, 0};
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-void SinkConsole::type(std::string_view text) {
-  for (const char c : text) keys_.push_back(Key{KeyKind::Char, c});
 }
 
 void load_inputs_from(Session& session, std::string_view network, std::string_view coordinates) {

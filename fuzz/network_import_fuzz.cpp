@@ -12,12 +12,7 @@
 #include "convert/phases.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/session.h"
-
-namespace {
-
-constexpr std::size_t kLinesReadLimit = 1235;
-
-}  // namespace
+#include "platform/table_store.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   zelvora::fuzz::enter_private_folder(argc, argv);
@@ -27,13 +22,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelvora;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::SinkConsole console;
-  fuzz::IgnoreDialogue dialogue;
+  testing::ScriptedConsole console;
+  testing::AnsweringDialogue dialogue;
   Session session(console, dialogue);
   fuzz::load_inputs_from(session, bytes, "latitude,longitude,name,desc\n");
 
   Table& lines = session.table(WorkTable::Lines);
-  const long expected = static_cast<long>(fuzz::import_line_count(bytes, kLinesReadLimit));
+  const long expected = static_cast<long>(fuzz::import_line_count(bytes, import_read_limit(lines.fields())));
   if (lines.count() != expected) fuzz::fail("lines does not hold one record per line");
 
   parse_network(session);

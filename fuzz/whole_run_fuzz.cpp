@@ -1,6 +1,7 @@
 // Fuzz target: the whole run on two arbitrary input files, from the work
-// tables and the form to the three outputs and the final release. Output goes
-// nowhere and the error dialogue always answers Ignore.
+// tables and the form to the three outputs and the final release. The
+// console's output is not looked at, and the error dialogue answers Ignore to
+// every report.
 //
 // Input layout: the first byte is the answer typed into the form's third
 // field; the rest is the network file, then (after the first kSplit line, when
@@ -15,8 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include <libxml/parser.h>
-
 #include "convert/run.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/session.h"
@@ -28,21 +27,10 @@ constexpr std::string_view kKmlStart = "<?xml version=\"1.0\" standalone=\"yes\"
 constexpr std::string_view kKmlEnd = "</kml>\n";
 constexpr std::string_view kServiceStart = "type,latitude,longitude,name,desc,color,n,width,end_track\n";
 
-// True when libxml2 reads `document` as well-formed XML: no network, no
-// recovery, no messages, text nodes of any length.
-bool well_formed(const std::string& document) {
-  const xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "citycoll.kml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-  if (doc == nullptr) return false;
-  xmlFreeDoc(doc);
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   zelvora::fuzz::enter_private_folder(argc, argv);
-  xmlInitParser();
   return 0;
 }
 
@@ -56,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::put_file("n.net", rest.substr(0, split));
   fuzz::put_file("c.txt", split == std::string_view::npos ? std::string_view() : rest.substr(split + kSplit.size()));
 
-  fuzz::SinkConsole console;
-  console.type("n.net");
-  console.press(KeyKind::Enter);
-  console.type("c.txt");
-  console.press(KeyKind::Enter);
-  console.type(std::string(1, answer));
-  fuzz::IgnoreDialogue dialogue;
+  testing::ScriptedConsole console;
+  console.add_keys("n.net");
+  console.add_key(KeyKind::Enter);
+  console.add_keys("c.txt");
+  console.add_key(KeyKind::Enter);
+  console.add_keys(std::string_view(&answer, 1));
+  testing::AnsweringDialogue dialogue;
   int status = -1;
   {
     Session session(console, dialogue);
@@ -74,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* table : {"temp.dbf", "lines.dbf", "words.dbf", "geo.dbf", "vertices.dbf"}) {
     fuzz::check_table_file(table);
   }
-  const std::string kml = fuzz::get_file("citycoll.kml");
+  const std::string kml = testing::read_file("citycoll.kml");
   if (!kml.starts_with(kKmlStart) || !kml.ends_with(kKmlEnd)) fuzz::fail("citycoll.kml is cut or misplaced");
-  if (!well_formed(kml)) fuzz::fail("citycoll.kml is not well-formed XML");
-  if (!fuzz::get_file("inp_gps.txt").starts_with(kServiceStart)) fuzz::fail("inp_gps.txt lost its header row");
-  if (!fuzz::get_file("pajek.net").starts_with('\n')) fuzz::fail("pajek.net does not begin with its line break");
+  if (!testing::xml_error(kml).empty()) fuzz::fail("citycoll.kml is not well-formed XML");
+  if (!testing::read_file("inp_gps.txt").starts_with(kServiceStart)) fuzz::fail("inp_gps.txt lost its header row");
+  if (!testing::read_file("pajek.net").starts_with('\n')) fuzz::fail("pajek.net does not begin with its line break");
   if (std::filesystem::exists("citycoll.txt")) fuzz::fail("citycoll.txt was left behind");
   return 0;
 }

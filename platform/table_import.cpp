@@ -88,7 +88,18 @@ void split_fixed(std::string_view line, const std::vector<std::size_t>& widths,
   }
 }
 
+// The width of a field's import field.
+std::size_t import_width(const FieldDef& field) {
+  return static_cast<std::size_t>(field.width + (field.type == 'C' ? kCharacterImportExtra : kNumericImportExtra));
+}
+
 }  // namespace
+
+std::size_t import_read_limit(const std::vector<FieldDef>& fields) {
+  std::size_t import_length = 0;
+  for (const FieldDef& f : fields) import_length += import_width(f);
+  return import_length + 2 * fields.size() + kReadSlack;
+}
 
 void Table::append_from(const std::string& text_file, ImportMode mode) {
   if (!file_) return;
@@ -100,12 +111,8 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
   // A copy: a report that ends in Abort closes the table and clears fields_.
   const std::vector<FieldDef> fields = fields_;
   std::vector<std::size_t> widths;
-  std::size_t import_length = 0;
-  for (const FieldDef& f : fields) {
-    widths.push_back(static_cast<std::size_t>(f.width + (f.type == 'C' ? kCharacterImportExtra : kNumericImportExtra)));
-    import_length += widths.back();
-  }
-  const std::size_t limit = import_length + 2 * fields.size() + kReadSlack;
+  for (const FieldDef& f : fields) widths.push_back(import_width(f));
+  const std::size_t limit = import_read_limit(fields);
 
   std::string line;
   long got = reader.read_line(limit, line);

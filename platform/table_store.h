@@ -55,6 +55,10 @@ enum class ImportMode {
   Fixed,      // each field at its width, one after the other
 };
 
+// The most bytes one read of append_from() takes from a text file into a
+// table with these fields; a longer line is read as more than one record.
+std::size_t import_read_limit(const std::vector<FieldDef>& fields);
+
 class PagedFile;
 
 class Table {

@@ -19,61 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <libxml/parser.h>
-
 namespace zelvora::testing {
-
-void ScriptedConsole::clear() {
-  screen_.clear();
-  transcript += "<clear>";
-  row_ = col_ = 0;
-}
-
-void ScriptedConsole::move_to(int row, int col) {
-  row_ = row;
-  col_ = col;
-}
-
-void ScriptedConsole::write(std::string_view text) {
-  transcript.append(text);
-  if (row_ < 0 || col_ < 0) return;
-  if (screen_.size() <= static_cast<std::size_t>(row_)) screen_.resize(static_cast<std::size_t>(row_) + 1);
-  std::string& line = screen_[static_cast<std::size_t>(row_)];
-  const std::size_t end = static_cast<std::size_t>(col_) + text.size();
-  if (line.size() < end) line.resize(end, ' ');
-  line.replace(static_cast<std::size_t>(col_), text.size(), text);
-  col_ += static_cast<int>(text.size());
-}
-
-void ScriptedConsole::new_line() {
-  transcript += "\n";
-  ++row_;
-  col_ = 0;
-}
-
-Key ScriptedConsole::read_key() {
-  if (keys_.empty()) return Key{KeyKind::EndOfInput, 0};
-  Key k = keys_.front();
-  keys_.pop_front();
-  return k;
-}
-
-std::string ScriptedConsole::screen_row(int row) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= screen_.size()) return {};
-  std::string line = screen_[static_cast<std::size_t>(row)];
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
-void ScriptedConsole::add_keys(std::string_view text) {
-  for (Key k : typed(text)) keys_.push_back(k);
-}
-
-std::vector<Key> typed(std::string_view text) {
-  std::vector<Key> keys;
-  for (char c : text) keys.push_back(Key{KeyKind::Char, c});
-  return keys;
-}
 
 std::string key_text(const Key& key) {
   switch (key.kind) {
@@ -145,14 +91,6 @@ std::unique_ptr<OpenFile> SizeLimitedFiles::open(const std::string& name, Access
   return std::make_unique<SizeLimitedFile>(std::move(file), limit_);
 }
 
-Choice AnsweringDialogue::choose(const RuntimeError& error) {
-  reports.push_back(error);
-  if (answers_.empty()) return Choice::Ignore;
-  Choice c = answers_.front();
-  answers_.pop_front();
-  return c;
-}
-
 ScratchFolder::ScratchFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zelvora-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
@@ -179,31 +117,6 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string xml_error(std::string_view document) {
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (context == nullptr) return "libxml2 could not make a parser";
-  // No network, no recovery; text nodes of any length.
-  const xmlDocPtr doc = xmlCtxtReadMemory(context, document.data(), static_cast<int>(document.size()), "document.xml",
-                                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                                       XML_PARSE_HUGE);
-  std::string error;
-  if (doc == nullptr || !context->wellFormed) {
-    const xmlError* last = xmlCtxtGetLastError(context);
-    error = last != nullptr && last->message != nullptr ? last->message : "not well-formed";
-    if (last != nullptr) error += " (line " + std::to_string(last->line) + ")";
-  }
-  if (doc != nullptr) xmlFreeDoc(doc);
-  xmlFreeParserCtxt(context);
-  return error;
-}
-
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t from = 0;
@@ -213,11 +126,6 @@ std::vector<std::string> split_lines(const std::string& text) {
   }
   lines.push_back(text.substr(from));
   return lines;
-}
-
-void write_file(const std::string& name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool exists(const std::string& name) { return std::filesystem::exists(name); }
