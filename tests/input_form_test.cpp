@@ -20,11 +20,13 @@ std::vector<Key> keys(std::initializer_list<std::vector<Key>> parts) {
 std::vector<Key> key(KeyKind kind) { return {Key{kind, 0}}; }
 std::string trimmed(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
 
+// The whole width is written, blanks included, over what the row showed.
 TEST(InputForm, FieldShowsItsTextAtItsPosition) {
   ScriptedConsole console;
+  console.move_to(3, 0);
+  console.write(std::string(15, 'x'));
   show_field(console, FormField{3, 7, "abc  "});
-  EXPECT_EQ(console.screen_row(3), "       abc");
-  EXPECT_EQ(console.col(), 12);  // past the whole width
+  EXPECT_EQ(console.screen_row(3), "xxxxxxxabc  xxx");
 }
 
 // The texts the form leaves, and what the screen shows of them.

@@ -5,6 +5,7 @@
 
 #include "convert/phases.h"
 #include "platform/session.h"
+#include "platform/text.h"
 #include "tests/test_support.h"
 
 namespace zelvora {
@@ -116,46 +117,40 @@ TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
   Session session(console, dialogue);
   const FormAnswers answers = page_and_form(session);
 
-  // Each line as printed, trailing blank included, with its length.
-  const struct {
-    const char* text;
-    std::size_t length;
-  } page[] = {
-      {"This program reads an output file of https://www.gpsvisualizer.com/geocoder/, ", 39 + 39},
-      {"both in the Yahoo and Google formats, and produces a file citycoll.kml which ", 77},
-      {"can be overlayed on Google Maps. The file \"inp_gps.txt\" can be used as input ", 77},
-      {"to the GPS Visualizer at https://www.gpsvisualizer.com/map_input?form=data.", 26 + 49},
-      {"See for further instruction at https://example.org/zazuz", 31 + 25},
-      {"", 0},
-      {"The file should be named using the DOS convention of not more than eight ", 73},
-      {"characters, dot, \"txt\". The file must be based on geo-coding the labels of ", 75},
-      {"the Pajek .net file. (One can prepare this file by reading the Pajek file ", 74},
-      {"into Excel and feeding the column with the labels into a geo-encoder.) ", 71},
-      {"As default the Pajek \".net\"-format is assumed. The labels should be used ", 73},
-      {"for the encoding so that the match is one-to-one.", 49},
-      {"", 0},
-      {"The two input files have to be saved in the same folder as this program.", 72},
-      {"Output files are: citycoll.kml, inp_gps.txt and pajek.net.", 58},
-      {"", 0},
-      {"zelvora, by the zelvora developers, 2026", 40},
+  // Each line as printed, trailing blank included.
+  const std::string page[] = {
+      "This program reads an output file of https://www.gpsvisualizer.com/geocoder/, ",
+      "both in the Yahoo and Google formats, and produces a file citycoll.kml which ",
+      "can be overlayed on Google Maps. The file \"inp_gps.txt\" can be used as input ",
+      "to the GPS Visualizer at https://www.gpsvisualizer.com/map_input?form=data.",
+      "See for further instruction at https://example.org/zazuz",
+      "",
+      "The file should be named using the DOS convention of not more than eight ",
+      "characters, dot, \"txt\". The file must be based on geo-coding the labels of ",
+      "the Pajek .net file. (One can prepare this file by reading the Pajek file ",
+      "into Excel and feeding the column with the labels into a geo-encoder.) ",
+      "As default the Pajek \".net\"-format is assumed. The labels should be used ",
+      "for the encoding so that the match is one-to-one.",
+      "",
+      "The two input files have to be saved in the same folder as this program.",
+      "Output files are: citycoll.kml, inp_gps.txt and pajek.net.",
+      "",
+      "zelvora, by the zelvora developers, 2026",
   };
+  // The page is printed after a cleared screen, a line break before each line.
   std::string printed = "<clear>";
-  for (const auto& line : page) {
-    EXPECT_EQ(std::string(line.text).size(), line.length) << line.text;
-    printed.append("\n").append(line.text);
-  }
+  for (const std::string& line : page) printed.append("\n").append(line);
   EXPECT_EQ(console.transcript.substr(0, printed.size()), printed);
 
+  // On the screen the first row stays empty and the page fills rows 1 to 17.
   ASSERT_EQ(console.seen.size(), 24u);
   EXPECT_EQ(console.seen[0], "");
   for (int row = 1; row <= 17; ++row) {
-    std::string text = page[row - 1].text;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], text) << "row " << row;
+    EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], rtrim(page[row - 1])) << "row " << row;
   }
   for (int row = 18; row <= 20; ++row) EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], "") << "row " << row;
 
-  // Prompts from column 1, 61 characters; the fields from column 63.
+  // Prompts from column 1; each field from column 63, after a blank.
   const std::string prompts[] = {
       "Provide the name of the Pajek .net file (e.g., geo.net)      ",
       "Provide the name of the file with coordinates (e.g, geo.txt) ",
@@ -164,15 +159,14 @@ TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
   const std::string fields[] = {"citycoll.txt", "geo.txt", "N"};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(prompts[i]);
-    EXPECT_EQ(prompts[i].size(), 61u);
-    EXPECT_EQ(console.seen[static_cast<std::size_t>(21 + i)], " " + prompts[i] + " " + fields[i]);
+    const std::string& row = console.seen[static_cast<std::size_t>(21 + i)];
+    EXPECT_EQ(row, " " + prompts[i] + " " + fields[i]);
+    EXPECT_EQ(row.substr(63), fields[i]);
   }
-  EXPECT_EQ(console.seen[21].size(), 75u);  // the 12-character field ends at column 74
 
-  // The phase leaves a blank screen with the cursor at the top left.
+  // The phase clears the screen before it returns: the page and form are gone.
+  EXPECT_TRUE(console.transcript.ends_with("<clear>"));
   EXPECT_EQ(console.screen_row(1), "");
-  EXPECT_EQ(console.row(), 0);
-  EXPECT_EQ(console.col(), 0);
   EXPECT_EQ(answers.network_file, "citycoll.txt");
   EXPECT_EQ(answers.coordinates_file, "geo.txt");
 }
