@@ -117,37 +117,19 @@ TEST(PageAndForm, ScreenShowsThePageThePromptsAndTheFields) {
   Session session(console, dialogue);
   const FormAnswers answers = page_and_form(session);
 
-  // Each line as printed, trailing blank included.
-  const std::string page[] = {
-      "This program reads an output file of https://www.gpsvisualizer.com/geocoder/, ",
-      "both in the Yahoo and Google formats, and produces a file citycoll.kml which ",
-      "can be overlayed on Google Maps. The file \"inp_gps.txt\" can be used as input ",
-      "to the GPS Visualizer at https://www.gpsvisualizer.com/map_input?form=data.",
-      "See for further instruction at https://example.org/zazuz",
-      "",
-      "The file should be named using the DOS convention of not more than eight ",
-      "characters, dot, \"txt\". The file must be based on geo-coding the labels of ",
-      "the Pajek .net file. (One can prepare this file by reading the Pajek file ",
-      "into Excel and feeding the column with the labels into a geo-encoder.) ",
-      "As default the Pajek \".net\"-format is assumed. The labels should be used ",
-      "for the encoding so that the match is one-to-one.",
-      "",
-      "The two input files have to be saved in the same folder as this program.",
-      "Output files are: citycoll.kml, inp_gps.txt and pajek.net.",
-      "",
-      "zelvora, by the zelvora developers, 2026",
-  };
-  // The page is printed after a cleared screen, a line break before each line.
-  std::string printed = "<clear>";
-  for (const std::string& line : page) printed.append("\n").append(line);
+  // The page, as the golden file holds it (trailing blanks included), is
+  // printed after a cleared screen, a line break before each line.
+  const std::string page_text = testing::read_file(testing::source_path("tests/golden/page.txt"));
+  ASSERT_TRUE(page_text.ends_with('\n'));
+  const std::string printed = "<clear>\n" + page_text.substr(0, page_text.size() - 1);
   EXPECT_EQ(console.transcript.substr(0, printed.size()), printed);
 
   // On the screen the first row stays empty and the page fills rows 1 to 17.
+  const std::vector<std::string> page = testing::split_lines(page_text);
+  ASSERT_EQ(page.size(), 18u);  // the 17 lines, then the empty piece after the last LF
   ASSERT_EQ(console.seen.size(), 24u);
   EXPECT_EQ(console.seen[0], "");
-  for (int row = 1; row <= 17; ++row) {
-    EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], rtrim(page[row - 1])) << "row " << row;
-  }
+  for (std::size_t row = 1; row <= 17; ++row) EXPECT_EQ(console.seen[row], rtrim(page[row - 1])) << "row " << row;
   for (int row = 18; row <= 20; ++row) EXPECT_EQ(console.seen[static_cast<std::size_t>(row)], "") << "row " << row;
 
   // Prompts from column 1; each field from column 63, after a blank.
