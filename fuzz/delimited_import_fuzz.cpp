@@ -31,18 +31,11 @@ void read_every_field(Table& table) {
 }  // namespace
 }  // namespace zelvora
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  zelvora::fuzz::enter_private_folder(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelvora;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  testing::ScriptedConsole console;
-  testing::AnsweringDialogue dialogue;
-  Session session(console, dialogue);
-  fuzz::load_inputs_from(session, "", bytes);
+  fuzz::LoadedSession loaded("", bytes);
+  Session& session = loaded.session;
 
   Table& geo = session.table(WorkTable::Geo);
   const std::size_t lines = fuzz::import_line_count(bytes, import_read_limit(geo.fields()));

@@ -108,7 +108,7 @@ long check_table_file(const std::string& name) {
   return static_cast<long>(count);
 }
 
-void load_inputs_from(Session& session, std::string_view network, std::string_view coordinates) {
+LoadedSession::LoadedSession(std::string_view network, std::string_view coordinates) {
   clear_folder();
   put_file("n.net", network);
   put_file("c.txt", coordinates);
@@ -120,3 +120,8 @@ void load_inputs_from(Session& session, std::string_view network, std::string_vi
 }
 
 }  // namespace zelvora::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  zelvora::fuzz::enter_private_folder(argc, argv);
+  return 0;
+}

@@ -5,10 +5,11 @@
 // and an AnsweringDialogue with no answers, which answers Ignore to every
 // report.
 //
-// The run reads and writes fixed file names in the current folder, so every
-// target calls enter_private_folder() once from LLVMFuzzerInitialize and
-// clear_folder() at the start of each input: an input then sees no file left
-// by the one before, and a crash can be reproduced from the input alone.
+// The run reads and writes fixed file names in the current folder, so the
+// LLVMFuzzerInitialize defined here, which every target links, calls
+// enter_private_folder() once, and every target clears the folder at the
+// start of each input: an input then sees no file left by the one before,
+// and a crash can be reproduced from the input alone.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +31,16 @@ void clear_folder();
 // Writes `bytes` to `name`, creating or emptying it; fails when it cannot.
 void put_file(const std::string& name, std::string_view bytes);
 
-// Clears the folder, writes the two input files, makes the work tables and
-// loads them as the run does ("n.net" into `lines`, "c.txt" into `geo`).
-void load_inputs_from(Session& session, std::string_view network, std::string_view coordinates);
+// A session whose console types nothing and whose error dialogue ignores
+// every report, made after the folder is cleared and the two input files are
+// written; the work tables are made and loaded as the run does ("n.net" into
+// `lines`, "c.txt" into `geo`).
+struct LoadedSession {
+  LoadedSession(std::string_view network, std::string_view coordinates);
+  testing::ScriptedConsole console;
+  testing::AnsweringDialogue dialogue;
+  Session session{console, dialogue};
+};
 
 // Ends the process with a message: a broken promise, found by a check.
 [[noreturn]] void fail(std::string_view what);

@@ -14,18 +14,11 @@
 #include "platform/session.h"
 #include "platform/table_store.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  zelvora::fuzz::enter_private_folder(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelvora;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  testing::ScriptedConsole console;
-  testing::AnsweringDialogue dialogue;
-  Session session(console, dialogue);
-  fuzz::load_inputs_from(session, bytes, "latitude,longitude,name,desc\n");
+  fuzz::LoadedSession loaded(bytes, "latitude,longitude,name,desc\n");
+  Session& session = loaded.session;
 
   Table& lines = session.table(WorkTable::Lines);
   const long expected = static_cast<long>(fuzz::import_line_count(bytes, import_read_limit(lines.fields())));

@@ -29,11 +29,6 @@ constexpr std::string_view kServiceStart = "type,latitude,longitude,name,desc,co
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  zelvora::fuzz::enter_private_folder(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelvora;
   if (size == 0) return 0;
