@@ -18,23 +18,13 @@ const std::vector<FieldDef> kGeoFields = {{"latit", 'N', 10, 5, 0},
                                           {"size", 'N', 12, 5, 0}};
 const std::vector<FieldDef> kLinesFields = {{"line", 'C', 160, 0, 0}};
 
-class TableImport : public ::testing::Test {
+class TableImport : public testing::TableTest {
  protected:
-  ScratchFolder folder;
-  StoreContext context;
-  std::vector<std::string> reports;  // "<code>:<message>"
-  Table table{context};
-
-  TableImport() {
-    context.report = [this](const RuntimeError& e) { reports.push_back(std::to_string(e.code) + ":" + e.message()); };
-  }
-
   // Imports `text` into a fresh table with these fields.
   void import(const std::vector<FieldDef>& fields, const std::string& text, ImportMode mode) {
     reports.clear();
     table.close();
-    ASSERT_TRUE(Table::write_empty(FileSystem::real(), "t.dbf", fields));
-    ASSERT_TRUE(table.open("t.dbf"));
+    make(fields);
     write_file("temp.txt", text);
     table.append_from("temp.txt", mode);
   }
@@ -145,6 +135,13 @@ TEST_F(TableImport, LinesOneForOne) {
     import(kLinesFields, c.text, ImportMode::Fixed);
     EXPECT_EQ(line_rows(), c.rows);
   }
+}
+
+// The limit the fuzz targets count reads with is the one the tests above
+// find in what the import does: 1235 bytes for `lines`, 1300 for `geo`.
+TEST(ImportReadLimit, MatchesWhereTheImportCutsLines) {
+  EXPECT_EQ(import_read_limit(kLinesFields), 1235u);
+  EXPECT_EQ(import_read_limit(kGeoFields), 1300u);
 }
 
 TEST_F(TableImport, LongNetworkLines) {

@@ -30,21 +30,8 @@ std::uint16_t u16_at(const std::string& bytes, std::size_t i) {
   return dbf::get_u16(reinterpret_cast<const unsigned char*>(bytes.data() + i));
 }
 
-class TableStore : public ::testing::Test {
+class TableStore : public testing::TableTest {
  protected:
-  ScratchFolder folder;
-  StoreContext context;
-  std::vector<std::string> reports;  // "<code>:<message>"
-  Table table{context};
-
-  TableStore() {
-    context.report = [this](const RuntimeError& e) { reports.push_back(std::to_string(e.code) + ":" + e.message()); };
-  }
-
-  void make(const std::vector<FieldDef>& fields, const std::string& file = "t.dbf") {
-    ASSERT_TRUE(Table::write_empty(FileSystem::real(), file, fields));
-    ASSERT_TRUE(table.open(file));
-  }
   // A table of names "r1", "r2", ... with the given records marked deleted.
   void make_names(int count, const std::vector<int>& deleted = {}) {
     make(kNameFields);

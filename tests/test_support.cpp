@@ -130,6 +130,15 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
+TableTest::TableTest() {
+  context.report = [this](const RuntimeError& e) { reports.push_back(std::to_string(e.code) + ":" + e.message()); };
+}
+
+void TableTest::make(const std::vector<FieldDef>& fields, const std::string& file) {
+  ASSERT_TRUE(Table::write_empty(FileSystem::real(), file, fields));
+  ASSERT_TRUE(table.open(file));
+}
+
 std::string source_path(const std::string& relative) { return std::string(ZELVORA_SOURCE_DIR) + "/" + relative; }
 
 namespace {

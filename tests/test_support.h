@@ -13,8 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/table_store.h"
 #include "tests/stand_ins.h"
 
 namespace zelvora::testing {
@@ -135,6 +138,20 @@ class RunInProgress {
   int err_ = -1;
   bool ended_ = false;
   int status_ = 0;
+};
+
+// A test with a scratch folder as the current folder and one table of a store
+// whose reports are kept, each as "<code>:<message>".
+class TableTest : public ::testing::Test {
+ protected:
+  TableTest();
+  // Makes `file` an empty table with these fields and opens it in `table`.
+  void make(const std::vector<FieldDef>& fields, const std::string& file = "t.dbf");
+
+  ScratchFolder folder;
+  StoreContext context;
+  std::vector<std::string> reports;
+  Table table{context};
 };
 
 // Path of a file under the repository's source folder.
