@@ -476,6 +476,8 @@ class PtyRun {
     }
     return true;
   }
+  // Waits until the run started, shows the form and reads keys in raw mode.
+  bool wait_for_form() { return started() && wait_for_text("(Y/N)") && wait_for_raw(); }
   bool wait_for_raw(int seconds = 10) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (!raw()) {
@@ -554,9 +556,7 @@ TEST(Terminal, RunAnswersTheFormAndPutsTheModesBack) {
   ScratchFolder folder;
   copy_examples();
   PtyRun run;
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
-  ASSERT_TRUE(run.wait_for_raw());
+  ASSERT_TRUE(run.wait_for_form()) << run.screen;
   run.type("cities.nex\x7ft\r");           // DEL takes the x back
   run.type("cities.txt\x1b[A\x1bOB\r");    // Up and Down again, then Enter
   run.type("y");                           // the answer ends the form
@@ -584,9 +584,7 @@ TEST(Terminal, ControlBytesFromTheFilesAreNotSentToTheTerminal) {
   write_file("t.net", "*Vertices 1\r\n1 \"\x1b]2;owned\x07\x1b[2J\" x_fact 1\r\n*Arcs\r\n");
   write_file("t.txt", "lat,long\r\n1,2,\"x\",1\r\n");
   PtyRun run;
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
-  ASSERT_TRUE(run.wait_for_raw());
+  ASSERT_TRUE(run.wait_for_form()) << run.screen;
   run.type("t.net\rt.txt\rN");
   const int status = run.wait_for_end();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -612,9 +610,7 @@ TEST(Terminal, EndingSignalsPutTheModesBack) {
     SCOPED_TRACE(c.label);
     ScratchFolder folder;
     PtyRun run;
-    ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
-    ASSERT_TRUE(run.wait_for_raw());
+    ASSERT_TRUE(run.wait_for_form()) << run.screen;
     run.type("geo");
     if (c.typed) {
       run.type(c.typed);
@@ -633,9 +629,7 @@ TEST(Terminal, EndingSignalsPutTheModesBack) {
 TEST(Terminal, AbortInTheErrorDialoguePutsTheModesBack) {
   ScratchFolder folder;
   PtyRun run;
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
-  ASSERT_TRUE(run.wait_for_raw());
+  ASSERT_TRUE(run.wait_for_form()) << run.screen;
   run.type("nope.net\rnope.txt\r\r");
   ASSERT_TRUE(run.wait_for_text("A)bort or I)gnore? ")) << run.screen;
   EXPECT_NE(run.screen.find("Run-time error 101: file open error;file 'temp.txt'"), std::string::npos);
@@ -650,9 +644,7 @@ TEST(Terminal, AbortInTheErrorDialoguePutsTheModesBack) {
 TEST(Terminal, KeysTypedBeforeTheErrorDialogueDoNotAnswerIt) {
   ScratchFolder folder;
   PtyRun run;
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
-  ASSERT_TRUE(run.wait_for_raw());
+  ASSERT_TRUE(run.wait_for_form()) << run.screen;
   // Typed in one go, as a fast typist types ahead: kept, the last two keys
   // would answer both dialogues with Ignore before either was seen.
   run.type("nope.net\rnope.txt\rNii");
@@ -686,9 +678,7 @@ TEST(Terminal, FormDrawnAgainAfterAStopOrAResize) {
     ScratchFolder folder;
     copy_examples();
     PtyRun run({.as_job = true});
-    ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.wait_for_text("(Y/N)")) << run.screen;
-    ASSERT_TRUE(run.wait_for_raw());
+    ASSERT_TRUE(run.wait_for_form()) << run.screen;
     run.type("cit");
     ASSERT_TRUE(run.wait_for_text("cit         ")) << run.screen;
     std::size_t mark = run.screen.size();
