@@ -3,8 +3,7 @@
 // Promises:
 //  - Every navigation, read, assignment and append costs O(1) file work per
 //    record it reaches or passes over (hidden records are passed one by one),
-//    and
-//    a table never holds more than a bounded cache of its file in memory.
+//    and a table never holds more than a bounded cache of its file in memory.
 //  - The record count and date in the file header are current whenever the
 //    table is closed (and whenever close() or flush() returns).
 //  - The end of the table is the blank record after the last one: its record
