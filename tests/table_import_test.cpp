@@ -4,18 +4,15 @@
 #include "platform/table_store.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
+#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
 
+using testing::kGeoFields;  // the run's own layout of `geo`
 using testing::ScratchFolder;
 using testing::write_file;
 
-const std::vector<FieldDef> kGeoFields = {{"latit", 'N', 10, 5, 0},
-                                          {"longit", 'N', 10, 5, 0},
-                                          {"word", 'C', 50, 0, 0},
-                                          {"varname", 'C', 70, 0, 0},
-                                          {"size", 'N', 12, 5, 0}};
 const std::vector<FieldDef> kLinesFields = {{"line", 'C', 160, 0, 0}};
 
 class TableImport : public testing::TableTest {
