@@ -1,7 +1,7 @@
 // The copy of an echo file, made while the echo is written: the echo's bytes
-// (an LF before each line) go in, and what the copy command of the old
-// platform made of the finished echo file comes out, so the echo need not be
-// written first and read back.
+// (an LF before each line) go in, and what the block copy below makes of the
+// finished echo file comes out, so the echo need not be written first and
+// read back.
 //
 // The copy's rules: the first 10 bytes of the echo are one piece, its leading
 // LF dropped, its CR LF pairs removed and its trailing blanks cut. The rest
