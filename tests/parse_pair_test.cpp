@@ -67,6 +67,24 @@ class ParsePair : public ::testing::Test {
     ASSERT_TRUE(s.open(WorkTable::Lines));
     for (Table& t = s.table(WorkTable::Lines); !t.eof(); t.skip()) deleted.push_back(t.deleted());
   }
+
+  // The label, variable name and size that each record of `words` holds, in order.
+  struct ExpectedWord {
+    const char* word;
+    const char* varname;
+    double size;
+  };
+  void expect_words(std::initializer_list<ExpectedWord> expected) {
+    ASSERT_EQ(words.size(), expected.size());
+    std::size_t i = 0;
+    for (const ExpectedWord& e : expected) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(words[i].word, e.word);
+      EXPECT_EQ(words[i].varname, e.varname);
+      EXPECT_EQ(words[i].size, e.size);
+      ++i;
+    }
+  }
 };
 
 TEST_F(ParsePair, WorkedExampleOfNineLines) {
@@ -175,21 +193,15 @@ TEST_F(ParsePair, VertexLinesOfEveryShape) {
       " *not a section\n"                   // no quote, leading blank
       "*Arcs\n",
       "");
-  struct Expect {
-    const char* word;
-    const char* varname;
-    double size;
-  };
-  const Expect expect[] = {{"A", "v1", 3}, {"", "v", 3},  {"comment", "v%", 3}, {"", "v4", 3},
-                           {"E", "v5", 4}, {"F", "v6", 0}, {"G", "v7", 9},       {"H", "v8", 0},
-                           {"a", "v*not", 0}};
-  ASSERT_EQ(words.size(), std::size(expect));
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(words[i].word, expect[i].word);
-    EXPECT_EQ(words[i].varname, expect[i].varname);
-    EXPECT_EQ(words[i].size, expect[i].size);
-  }
+  expect_words({{"A", "v1", 3},
+                {"", "v", 3},
+                {"comment", "v%", 3},
+                {"", "v4", 3},
+                {"E", "v5", 4},
+                {"F", "v6", 0},
+                {"G", "v7", 9},
+                {"H", "v8", 0},
+                {"a", "v*not", 0}});
 }
 
 // networkx quotes a label only when it holds a blank; Pajek allows either.
@@ -203,20 +215,12 @@ TEST_F(ParsePair, LabelWithoutQuotesIsTheSecondWord) {
       "6\tTab\tseparated\n"
       "*arcs\n1 2 1.0\n",
       "h\n1,1\n2,2\n3,3\n");
-  struct Expect {
-    const char* word;
-    const char* varname;
-    double size;
-  };
-  const Expect expect[] = {{"Paris", "v1", 0}, {"Saint Etienne", "v2", 0}, {"Lyon", "v3", 0},
-                           {"", "v4", 0},      {"Nice", "v5", 2},          {"", "v6\tTab\tsep", 2}};
-  ASSERT_EQ(words.size(), std::size(expect));
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(words[i].word, expect[i].word);
-    EXPECT_EQ(words[i].varname, expect[i].varname);
-    EXPECT_EQ(words[i].size, expect[i].size);
-  }
+  expect_words({{"Paris", "v1", 0},
+                {"Saint Etienne", "v2", 0},
+                {"Lyon", "v3", 0},
+                {"", "v4", 0},
+                {"Nice", "v5", 2},
+                {"", "v6\tTab\tsep", 2}});
   ASSERT_EQ(geo.size(), 3u);
   EXPECT_EQ(rtrim(geo[0].word), "Paris");
   EXPECT_EQ(rtrim(geo[2].word), "Lyon");
