@@ -57,19 +57,26 @@ void append_log(std::string& out, double weight) {
   }
 }
 
+// The rows are built as lines joined with an LF before each (see
+// Session::print_lines), as the tracks are.
 void print_waypoints(Session& session, Table& geo) {
-  std::string line;
+  const int latit_field = geo.field_index("latit");
+  const int longit_field = geo.field_index("longit");
+  const int word_field = geo.field_index("word");
+  const int size_field = geo.field_index("size");
+  std::string out;
   for (geo.go_top(); !geo.eof(); geo.skip()) {
-    const std::string size = size_text(geo.number("size"));
-    line.assign("W,");
-    append_coordinate(line, geo.number("latit"));
-    line += ',';
-    append_coordinate(line, geo.number("longit"));
-    line += ',';
-    line.append(alltrim_view(name_of(geo.text_view("word"))));
-    line.append(",number = ").append(size).append(",red,").append(size).append(",,");
-    session.print(line);
+    const std::string size = size_text(geo.number_at(size_field));
+    out += "\nW,";
+    append_coordinate(out, geo.number_at(latit_field));
+    out += ',';
+    append_coordinate(out, geo.number_at(longit_field));
+    out += ',';
+    out.append(alltrim_view(name_of(geo.text_at(word_field))));
+    out.append(",number = ").append(size).append(",red,").append(size).append(",,");
+    print_block_when_full(session, out);
   }
+  print_block(session, out);
 }
 
 // The `geo` records at the arc ends are looked up a batch of arcs at a time

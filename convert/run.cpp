@@ -12,6 +12,13 @@ namespace zelvora {
 
 namespace {
 
+// The current folder as messages name it; "." when it has no path any more.
+std::string current_folder_name() {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  return folder.empty() ? "." : folder;
+}
+
 // Every table, echo file and output goes into the current folder; when it
 // cannot be written the run would do nothing useful, so it stops at once.
 // The test is a real one (see FileSystem::try_folder_write), so a read-only
@@ -19,9 +26,7 @@ namespace {
 bool folder_is_writable(FileSystem& files) {
   const std::string why_not = files.try_folder_write();
   if (why_not.empty()) return true;
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  std::cerr << "zelvora: cannot write in the folder " << (folder.empty() ? "." : folder) << ": " << why_not << "\n";
+  std::cerr << "zelvora: cannot write in the folder " << current_folder_name() << ": " << why_not << "\n";
   return false;
 }
 
@@ -31,9 +36,7 @@ bool folder_is_writable(FileSystem& files) {
 // anything. Where the folder cannot be held (see FolderHold), the run goes on.
 bool folder_is_free(const FolderHold& hold) {
   if (hold.state() != FolderHold::State::Busy) return true;
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  std::cerr << "zelvora: another run is using the folder " << (folder.empty() ? "." : folder)
+  std::cerr << "zelvora: another run is using the folder " << current_folder_name()
             << "; nothing was changed. Run again when it has ended, or in another folder.\n";
   return false;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace zelvora {
 
 EchoCopy::EchoCopy(FileSystem& files, const std::string& target, CtrlZ treatment) : treatment_(treatment) {
