@@ -1,9 +1,10 @@
 // "pajek.net": the network file again, every vertex line rewritten with the
 // vertex's record number in `geo`, its label and an x, y position made from
 // its longitude and latitude; every other line copied, trailing blanks removed.
-// The vertex lines are found by the rules that parsing used, so the file keeps
-// the lines before the vertex section and the section line itself, and a
-// network without a vertex section is copied whole.
+// The vertex lines are found by the rules that parsing used (network_lines.h),
+// so the file keeps the lines before the vertex section, the section line
+// itself and the blank and comment lines among the vertices, and a network
+// without a vertex section is copied whole.
 //
 // The output is built in blocks of lines (see Session::print_lines) from views
 // into the current records, so the texts of a line are not copied first.
@@ -97,13 +98,20 @@ void write_network(Session& session) {
   } while (!lines.eof() && !in_section);
 
   // Vertex line k of the section, `words` record k and `geo` record k go
-  // together; the section runs to the next section line or to the end.
+  // together; blank and comment lines, which parsing passed over, are copied
+  // where they stand. The section runs to the next section line or to the end.
   words.go_top();
   geo.go_top();
   while (in_section && !lines.eof() && !ends_vertex_section(lines.text_at(line_field))) {
-    append_vertex_line(out, geo, vertex_tail(rtrim_view(words.text_at(words_line_field))));
-    words.skip();
-    geo.skip();
+    const std::string_view line = lines.text_at(line_field);
+    if (is_blank_or_comment(line)) {
+      out += '\n';
+      out.append(rtrim_view(line));
+    } else {
+      append_vertex_line(out, geo, vertex_tail(rtrim_view(words.text_at(words_line_field))));
+      words.skip();
+      geo.skip();
+    }
     lines.skip();
     print_block_when_full(session, out);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/network_lines.h"
 #include "convert/run.h"
 #include "platform/echo_copy.h"
 #include "platform/session.h"
@@ -47,11 +48,17 @@ FormAnswers page_and_form(Session& session);
 // Loads the coordinates file into the open `geo` and the network file into
 // the open `lines`.
 void load_inputs(Session& session, const FormAnswers& answers);
-// Reads the open `lines`; appends the vertex lines to `words` and the arcs and
-// edges after them to `vertices`, and marks the head of `lines` deleted: every
-// line up to and including the one that ends the vertex section (all of them
-// when the section runs to the end or there is none).
-void parse_network(Session& session);
+// What parsing found that the user is told of: the lines of sections that are
+// not drawn ("*Arcslist", "*Edgeslist", "*Matrix"), which were passed over.
+struct ParsedNetwork {
+  long lines_not_drawn = 0;
+};
+// Reads the open `lines` by the rules of network_lines.h; appends the vertex
+// lines to `words` and the arcs and edges after them to `vertices`, and marks
+// the head of `lines` deleted: every line up to and including the one that
+// ends the vertex section (all of them when the section runs to the end or
+// there is none).
+ParsedNetwork parse_network(Session& session);
 // Copies label, variable name and size from the open `words` into the open
 // `geo`, record k into record k.
 void pair_labels(Session& session);
@@ -68,21 +75,5 @@ bool write_map_service(Session& session);
 // Writes "pajek.net" from `lines`, `words` and `geo`, which it opens: the
 // network with map positions for its vertices.
 void write_network(Session& session);
-
-// The three tokens of an arc/edge line, split on blanks only, as views into
-// `line`: its first vertex, its second, and the rest of the line, which is
-// the arc's value (the weight, or the width on the map). Parsing and the map
-// document both split lines with this.
-struct ArcTokens {
-  std::string_view from, to, value;
-};
-ArcTokens split_arc_tokens(std::string_view line);
-
-// The vertex section of a network file, as parsing and "pajek.net" both find
-// it: it opens at the first line that holds "*Vertices" in any letter case,
-// and its vertex lines run up to the next line that begins with "*" (or to
-// the end of the file).
-bool opens_vertex_section(std::string_view line);
-bool ends_vertex_section(std::string_view line);
 
 }  // namespace zelvora

@@ -69,6 +69,16 @@ bool all_written(const Session& session) {
   return false;
 }
 
+// Lines of sections that the outputs do not hold are named once, at the end,
+// where the console's last lines do not push the note out of sight.
+void tell_lines_not_drawn(const ParsedNetwork& network, const std::string& network_file) {
+  if (network.lines_not_drawn == 0) return;
+  std::cerr << "zelvora: " << network.lines_not_drawn
+            << (network.lines_not_drawn == 1 ? " line" : " lines") << " of *Arcslist, *Edgeslist or *Matrix sections in "
+            << network_file << (network.lines_not_drawn == 1 ? " was" : " were")
+            << " passed over: only the lines of *Arcs and *Edges sections are drawn.\n";
+}
+
 }  // namespace
 
 int run_conversion(Session& session) {
@@ -88,7 +98,7 @@ int run_conversion(Session& session) {
   }
 
   load_inputs(session, answers);
-  parse_network(session);
+  const ParsedNetwork network = parse_network(session);
   pair_labels(session);
 
   if (!write_map_document(session, answers.values_as_widths)) session.note_unwritten(kKmlFile);
@@ -103,6 +113,7 @@ int run_conversion(Session& session) {
   session.close_all();
   session.echo_off();
   session.console().flush();
+  tell_lines_not_drawn(network, answers.network_file);
   return all_written(session) ? kExitOk : kExitIncomplete;
 }
 

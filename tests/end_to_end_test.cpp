@@ -47,6 +47,9 @@ std::uint32_t record_count(const std::string& table) {
   return dbf::get_u32(reinterpret_cast<const unsigned char*>(bytes.data() + 4));
 }
 
+// The example uses none of the newer reading rules (tabs, comments, relation
+// numbers, two-word lines, sections after the arcs), so its outputs are the
+// ones every earlier version gave.
 TEST(EndToEnd, ExampleGivesTheCheckedInOutputs) {
   ScratchFolder folder;
   copy_example();
@@ -62,6 +65,32 @@ TEST(EndToEnd, ExampleGivesTheCheckedInOutputs) {
   EXPECT_EQ(record_count("temp.dbf"), 3u);
   // Every line of the documents is also shown on the console.
   EXPECT_NE(result.out.find("<![CDATA[Genoa---Milan]]>"), std::string::npos);
+}
+
+// Sections whose lines are not drawn are named once, at the end; the run
+// itself is a good one.
+TEST(EndToEnd, LinesOfSectionsThatAreNotDrawnAreCountedOnStandardError) {
+  const struct {
+    const char* label;
+    const char* rest;
+    const char* said;
+  } cases[] = {
+      {"lists and a matrix", "*Arcslist\n1 2\n% c\n\n*Arcs\n1 2 1\n*Matrix\n0 1\n1 0\n",
+       "zelvora: 3 lines of *Arcslist, *Edgeslist or *Matrix sections in in.net were passed over: only the lines of "
+       "*Arcs and *Edges sections are drawn.\n"},
+      {"one line", "*Edgeslist\n1 2\n", "zelvora: 1 line of *Arcslist, *Edgeslist or *Matrix sections in in.net was "
+                                         "passed over: only the lines of *Arcs and *Edges sections are drawn.\n"},
+      {"other sections are not counted", "*Arcs\n1 2 1\n*Partition p\n*Vertices 2\n1\n2\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    testing::write_file("in.net", std::string("*Vertices 2\n1 \"A\"\n2 \"B\"\n") + c.rest);
+    testing::write_file("in.txt", "latitude,longitude,name,desc\n1,2,A,\n3,4,B,\n");
+    const auto result = run_zelvora(folder.path(), "in.net\nin.txt\nY");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, c.said);
+  }
 }
 
 TEST(EndToEnd, ASecondRunAndArgumentsChangeNothing) {

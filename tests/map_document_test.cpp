@@ -25,9 +25,11 @@ struct MapRun {
   testing::AnsweringDialogue dialogue;
   Session session{console, dialogue};
 
-  void make_tables(const std::vector<GeoRow>& geo_rows, const std::vector<std::string>& arc_lines) {
+  // `section_line` ends the vertex section and opens what follows it.
+  void make_tables(const std::vector<GeoRow>& geo_rows, const std::vector<std::string>& arc_lines,
+                   const std::string& section_line = "*Arcs") {
     testing::WorkTableRows rows;
-    rows.lines = {"*Vertices 2", "1 \"Lyon\"", "2 \"Porto\"", "*Arcs"};
+    rows.lines = {"*Vertices 2", "1 \"Lyon\"", "2 \"Porto\"", section_line};
     rows.lines_deleted = 4;
     rows.lines.insert(rows.lines.end(), arc_lines.begin(), arc_lines.end());
     rows.geo = geo_rows;
@@ -147,12 +149,14 @@ std::string width(const std::string& text) { return "            <width>" + text
 TEST(MapDocument, LineStringPerArcLine) {
   const std::vector<LineCase> cases = {
       {"worked example, every line 1 wide", "  1 2 3", false, cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
-      {"blank line, values as widths", "", true, cdata("---"), width(""), kBlankEnd, kBlankEnd},
-      {"blank line, 1 wide", "", false, cdata("---"), width("1"), kBlankEnd, kBlankEnd},
-      {"second section header", "*Edges", true, cdata("---"), width("*Edges"), kBlankEnd, kBlankEnd},
-      {"two tokens", "1 2", true, cdata("---Lyon"), width("2"), kBlankEnd, kLyon},
-      {"five tokens", "1 2 1 c Blue", true, cdata("Porto---Lyon"), width("1 c Blue"), kPorto, kLyon},
-      {"tab-separated", "1\t2\t3", true, cdata("---"), width("1\t2\t3"), kBlankEnd, kBlankEnd},
+      {"two words: value 1", "1 2", true, cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"Pajek drawing attributes", "1 2 1 c Blue", true, cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"networkx attributes", "1 2 140 mode rail", true, cdata("Porto---Lyon"), width("140"), kPorto, kLyon},
+      {"value that is no number", "1 2 Y", true, cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"value with markup", "1 2 a<b&c>", true, cdata("Porto---Lyon"), width("1"), kPorto, kLyon},
+      {"tab-separated", "1\t2\t3", true, cdata("Porto---Lyon"), width("3"), kPorto, kLyon},
+      {"tab-led", "\t2 1 3", true, cdata("Lyon---Porto"), width("3"), kLyon, kPorto},
+      {"relation number", "1: 2 1 4", true, cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
       {"runs of blanks", "2    1     7  ", true, cdata("Lyon---Porto"), width("7"), kLyon, kPorto},
       {"vertex 0", "0 2 1", true, cdata("Porto---"), width("1"), kPorto, kBlankEnd},
       {"negative vertex", "1 -2 1", true, cdata("---Lyon"), width("1"), kBlankEnd, kLyon},
@@ -179,18 +183,20 @@ TEST(MapDocument, LineStringPerArcLine) {
 }
 
 // The head of `lines` that parsing marked deleted is not drawn, whether or
-// not the session hid deleted records before the phase.
-TEST(MapDocument, EveryLineAfterTheDeletedHeadInOrder) {
+// not the session hid deleted records before the phase; after it, only the
+// arc and edge lines are, in order: the lines that parsing made arcs of.
+TEST(MapDocument, OnlyTheArcLinesAfterTheDeletedHeadInOrder) {
   MapRun run;
-  run.make_tables(kLyonPorto, {"1 2 5", "", "*Edges", "2 1 6", "1 2 8"});
+  run.make_tables(kLyonPorto, {"1 2 5", "", "% comment", "*Edges", "2 1 6", "  *Partition p", "1", "2", "*Arcs :2",
+                               "2: 1 2 8", "7"});
   testing::write_file("temp.txt", "stale echo text that must go");
   testing::write_file("citycoll.kml", "an old document");
 
   const std::vector<std::string> doc = lines_of(run.write(true));
 
-  ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + 5 * kLineStringLines + kClosingLines);
+  ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + 3 * kLineStringLines + kClosingLines);
   const std::size_t start = kHeaderLines + 2 * kPointLines;
-  const std::vector<std::string> widths = {width("5"), width(""), width("*Edges"), width("6"), width("8")};
+  const std::vector<std::string> widths = {width("5"), width("6"), width("8")};
   for (std::size_t i = 0; i < widths.size(); ++i) {
     EXPECT_EQ(doc[start + i * kLineStringLines + 9], widths[i]) << "line string " << i + 1;
   }
@@ -198,6 +204,31 @@ TEST(MapDocument, EveryLineAfterTheDeletedHeadInOrder) {
   EXPECT_EQ(doc.back(), "");
   EXPECT_FALSE(testing::exists("citycoll.kml"));
   EXPECT_FALSE(testing::exists("temp.txt"));
+}
+
+// The section line that ended the vertex section decides what the lines
+// right after it are, though it lies in the deleted head.
+TEST(MapDocument, TheSectionThatEndedTheVerticesDecidesTheFirstLines) {
+  const struct {
+    const char* label;
+    const char* section_line;
+    std::size_t line_strings;
+  } cases[] = {
+      {"arcs", "*Arcs", 2},
+      {"edges in another case, with a relation", "*EDGES:2", 2},
+      {"arcs list", "*Arcslist", 1},
+      {"matrix", "*Matrix", 1},
+      {"partition", "*Partition", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MapRun run;
+    run.make_tables(kLyonPorto, {"1 2 5", "*Arcs", "2 1 6"}, c.section_line);
+    const std::vector<std::string> doc = lines_of(run.write(true));
+    ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + c.line_strings * kLineStringLines + kClosingLines);
+    const std::size_t last = kHeaderLines + 2 * kPointLines + (c.line_strings - 1) * kLineStringLines;
+    EXPECT_EQ(doc[last + 9], width("6"));
+  }
 }
 
 // Each walk starts where the phase puts it: the document does not depend on
@@ -262,12 +293,12 @@ TEST(MapDocument, MarkupInLabelsIsEscaped) {
   EXPECT_EQ(doc[kHeaderLines + kPointLines + 4], "       <name>x]]&gt;y Z\xC3\xBCrich</name>");
   const std::size_t start = kHeaderLines + 2 * kPointLines;
   EXPECT_EQ(doc[start + 4], cdata("x]]]]><![CDATA[>y Z\xC3\xBCrich---  A&B <x>"));
-  EXPECT_EQ(doc[start + 9], width("a&lt;b&amp;c&gt;"));
+  EXPECT_EQ(doc[start + 9], width("1"));
 }
 
-// Labels and values from files made in other encodings, or holding control
-// bytes, become UTF-8 text that XML allows, in the name, the description and
-// the width alike.
+// Labels from files made in other encodings, or holding control bytes, become
+// UTF-8 text that XML allows, in the name and the description alike; such a
+// value is no number, so the width is 1.
 TEST(MapDocument, TextsThatAreNotUtf8OrHoldControlBytesAreMadeXmlText) {
   const struct {
     const char* label;
@@ -292,7 +323,7 @@ TEST(MapDocument, TextsThatAreNotUtf8OrHoldControlBytesAreMadeXmlText) {
     EXPECT_EQ(doc[kHeaderLines + 4], "       <name>" + c.out + "</name>");
     const std::size_t start = kHeaderLines + 2 * kPointLines;
     EXPECT_EQ(doc[start + 4], cdata("B---" + c.out));
-    EXPECT_EQ(doc[start + 9], width(c.out));
+    EXPECT_EQ(doc[start + 9], width("1"));
   }
 }
 

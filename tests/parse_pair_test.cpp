@@ -40,6 +40,7 @@ class ParsePair : public ::testing::Test {
   std::vector<ArcRow> arcs;
   std::vector<StoredGeo> geo;
   std::vector<bool> deleted;  // of `lines`, in record order
+  ParsedNetwork parsed;
 
   void run(const std::string& network, const std::string& coordinates, bool pair = true) {
     write_file("in.net", network);
@@ -51,7 +52,7 @@ class ParsePair : public ::testing::Test {
       answers.network_file = "in.net";
       answers.coordinates_file = "in.txt";
       load_inputs(s, answers);
-      parse_network(s);
+      parsed = parse_network(s);
       if (pair) pair_labels(s);
       s.close_all();
     }
@@ -108,39 +109,99 @@ TEST_F(ParsePair, WorkedExampleOfNineLines) {
   EXPECT_EQ(words[2].word, "Paris");
   EXPECT_EQ(words[2].varname, "v3");
   EXPECT_EQ(words[2].size, 1.25);
-  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {2, 0, 3}, {0, 0, 0}, {1, 3, 2}}));
+  // "2 3" has the value 1; "*Edges" opens a section and is no arc.
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {2, 3, 1}, {1, 3, 2}}));
   EXPECT_EQ(deleted, (std::vector<bool>{true, true, true, true, true, false, false, false, false}));
 }
 
-TEST(SplitArcLine, TokensAndNumbers) {
+TEST(SplitArcLine, WordsAndNumbers) {
   struct Case {
     const char* label;
     const char* line;
+    bool arc;
     const char* from;
     const char* to;
     const char* value;
-    double n1, n2, n3;
   };
   const Case cases[] = {
-      {"three tokens", "1 2 3", "1", "2", "3", 1, 2, 3},
-      {"two tokens", "1 2", "1", "", "2", 1, 0, 2},
-      {"one token", "7", "", "", "7", 0, 0, 7},
-      {"four tokens", "1 2 3 4", "1", "2", "3 4", 1, 2, 3},
-      {"fraction", "1 2 2.5", "1", "2", "2.5", 1, 2, 2.5},
-      {"runs of blanks", "  1   2    3  ", "1", "2", "3", 1, 2, 3},
-      {"tabs are not separators", "1\t2\t3", "", "", "1\t2\t3", 0, 0, 1},
-      {"section line", "*Edges", "", "", "*Edges", 0, 0, 0},
-      {"empty", "", "", "", "", 0, 0, 0},
+      {"three words", "1 2 3", true, "1", "2", "3"},
+      {"two words: the value is 1", "1 2", true, "1", "2", "1"},
+      {"one word", "7", false, "", "", ""},
+      {"attributes stay in the value", "1 2 3 c Blue", true, "1", "2", "3 c Blue"},
+      {"runs of blanks", "  1   2    3  ", true, "1", "2", "3"},
+      {"tabs separate", "1\t2\t3", true, "1", "2", "3"},
+      {"tab-led, tab after the value", "\t1 \t2\t 3 4\t", true, "1", "2", "3 4"},
+      {"relation number dropped", "1: 3 4 2", true, "3", "4", "2"},
+      {"relation number, two words left", "2:\t3\t4", true, "3", "4", "1"},
+      {"relation number, one word left", "1: 3", false, "", "", ""},
+      {"a colon inside the word is kept", "1:3 4 2", true, "1:3", "4", "2"},
+      {"empty", "", false, "", "", ""},
+      {"blanks and tabs only", " \t \t", false, "", "", ""},
+      {"comment", "% 1 2 3", false, "", "", ""},
+      {"indented comment", "\t % 1 2 3", false, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const ArcTokens a = split_arc_tokens(c.line);
+    ArcTokens a;
+    ASSERT_EQ(split_arc_line(c.line, a), c.arc);
+    if (!c.arc) continue;
     EXPECT_EQ(a.from, c.from);
     EXPECT_EQ(a.to, c.to);
     EXPECT_EQ(a.value, c.value);
-    EXPECT_EQ(to_number(a.from), c.n1);
-    EXPECT_EQ(to_number(a.to), c.n2);
-    EXPECT_EQ(to_number(a.value), c.n3);
+  }
+}
+
+// Under Y a line's value gives its width only when its first word is a
+// number; map viewers read the width as one.
+TEST(WidthText, FirstWordWhenItIsANumber) {
+  const struct {
+    const char* value;
+    const char* width;
+  } cases[] = {
+      {"3", "3"},         {"2.50", "2.50"},   {"-4", "-4"},        {"+4", "+4"},         {".5", ".5"},
+      {"5.", "1"},        {"1e3", "1e3"},     {"2.5E-2", "2.5E-2"}, {"1e", "1"},          {"1e+", "1"},
+      {"140 mode rail", "140"}, {"1 c Blue", "1"}, {"Y", "1"},    {"12abc", "1"},       {"-", "1"},
+      {".", "1"},         {"1.2.3", "1"},     {"0x10", "1"},       {"", "1"},            {"\xE2\x88\x9E", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(width_text(c.value), c.width);
+  }
+}
+
+// Network files as other programs and people write them: which lines become
+// arcs, and how many lines of sections that are not drawn were passed over.
+TEST_F(ParsePair, SectionsAfterTheVerticesDecideWhichLinesAreArcs) {
+  const std::string vertices = "*Vertices 3\n1 \"A\"\n2 \"B\"\n3 \"C\"\n";
+  const struct {
+    const char* label;
+    std::string rest;
+    std::vector<ArcRow> arcs;
+    long not_drawn;
+  } cases[] = {
+      {"igraph, unweighted", "*Edges\n1 2\n2 3\n", {{1, 2, 1}, {2, 3, 1}}, 0},
+      {"tab-separated", "*Arcs\n1\t2\t4\n\t2\t3\t5\n", {{1, 2, 4}, {2, 3, 5}}, 0},
+      {"multi-relational", "*Arcs :1 \"Ryanair\"\n1: 1 2 3\n*Arcs :2 \"Lufthansa\"\n2: 2 3 4\n",
+       {{1, 2, 3}, {2, 3, 4}}, 0},
+      {"comments and empty lines", "*Arcs\n% from A\n\n1 2 3\n \t\n  % indented\n2 3 4\n", {{1, 2, 3}, {2, 3, 4}}, 0},
+      {"arcs then edges", "*Arcs\n1 2 3\n*Edges\n2 3 4\n", {{1, 2, 3}, {2, 3, 4}}, 0},
+      {"section names in any case, relation after a colon", "*arcs\n1 2 3\n*EDGES:2\n2 3 4\n",
+       {{1, 2, 3}, {2, 3, 4}}, 0},
+      {"partition after the arcs", "*Arcs\n1 2 3\n*Partition sizes\n*Vertices 3\n1\n2\n1\n", {{1, 2, 3}}, 0},
+      {"vector, network and a second vertex list", "*Edges\n1 2\n*Vector v\n*Vertices 3\n0.5\n1.5\n2.5\n"
+       "*Network other\n1 3 9\n", {{1, 2, 1}}, 0},
+      {"indented section line", "*Arcs\n1 2 3\n  *Partition p\n1\n2\n", {{1, 2, 3}}, 0},
+      {"arcs list", "*Arcslist\n1 2 3\n2 3\n% comment\n\n*Edges\n3 1 7\n", {{3, 1, 7}}, 2},
+      {"edges list and matrix", "*Edgeslist\n1 2\n*Matrix\n0 1 0\n1 0 1\n0 1 0\n", {}, 4},
+      {"a letter after the name", "*Arcsx\n1 2 3\n*Edges2\n2 3 4\n", {{2, 3, 4}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    words.clear(), arcs.clear(), geo.clear(), deleted.clear();
+    run(vertices + c.rest, "");
+    EXPECT_EQ(parsed.lines_not_drawn, c.not_drawn);
+    EXPECT_EQ(arcs, c.arcs);
+    EXPECT_EQ(words.size(), 3u);
   }
 }
 
@@ -183,9 +244,11 @@ TEST_F(ParsePair, BlockWithoutASectionAfterItRunsToTheEnd) {
 TEST_F(ParsePair, VertexLinesOfEveryShape) {
   run("*Vertices 8\n"
       "1 \"A\" x_fact 3\n"
-      "\n"                                  // blank line: a record with the size in force
-      "% comment\n"                         // no quote: the first two words
-      "4 \"only one quote\n"                // one quote: no label
+      "\n"                                  // blank line: no record
+      "% comment\n"                         // comment: no record
+      " \t % indented comment x_fact 5\n"   // no record, and its size is not taken
+      "\t\n"                                // blanks and tabs only: no record
+      "\t4 \"only one quote\n"              // one quote: no label; the number trimmed of tabs
       "5 \"E\" x_fact 1 Y_FACT 4\n"         // the last size wins, any case
       "6 \"F\" x_FaCt\n"                    // at the end of the line: 0
       "7 \"G\" x_fact\t9 word\n"            // a tab ends the number
@@ -194,8 +257,6 @@ TEST_F(ParsePair, VertexLinesOfEveryShape) {
       "*Arcs\n",
       "");
   expect_words({{"A", "v1", 3},
-                {"", "v", 3},
-                {"comment", "v%", 3},
                 {"", "v4", 3},
                 {"E", "v5", 4},
                 {"F", "v6", 0},
@@ -220,16 +281,23 @@ TEST_F(ParsePair, LabelWithoutQuotesIsTheSecondWord) {
                 {"Lyon", "v3", 0},
                 {"", "v4", 0},
                 {"Nice", "v5", 2},
-                {"", "v6\tTab\tsep", 2}});
+                {"Tab", "v6", 2}});
   ASSERT_EQ(geo.size(), 3u);
   EXPECT_EQ(rtrim(geo[0].word), "Paris");
   EXPECT_EQ(rtrim(geo[2].word), "Lyon");
   EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 1}}));
 }
 
-TEST_F(ParsePair, ArcPartTakesOnlyLinesThatBeginWithAPrintableByte) {
-  run("*Vertices 0\n*Arcs\n\n   \n\t1 2 3\n 4 5 6\n*Edges\n", "");
-  EXPECT_EQ(arcs, (std::vector<ArcRow>{{4, 5, 6}, {0, 0, 0}}));
+// Blank and comment lines among the vertices take no coordinate row, so the
+// labels after them stay on their own points.
+TEST_F(ParsePair, CommentsAmongTheVerticesKeepThePairing) {
+  run("*Vertices 3\n% cities\n1 \"A\"\n\n2 \"B\"\n   \n%\n3 \"C\"\n*Arcs\n", "h\n1,1\n2,2\n3,3\n");
+  ASSERT_EQ(geo.size(), 3u);
+  for (std::size_t i = 0; i < geo.size(); ++i) {
+    EXPECT_EQ(geo[i].latit, static_cast<double>(i + 1));
+    EXPECT_EQ(rtrim(geo[i].word), std::string(1, static_cast<char>('A' + i)));
+  }
+  EXPECT_EQ(deleted, std::vector<bool>(9, true));
 }
 
 TEST_F(ParsePair, OverflowingNumbersAreReportedAndLeftBlank) {

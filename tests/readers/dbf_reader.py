@@ -55,7 +55,7 @@ def main():
     check.equal([r["WORD"] for r in live], e.labels, "words: labels")
     check.equal([r["VARNAME"] for r in live], e.varnames, "words: names")
     check.equal([number(r["SIZE"]) for r in live], e.sizes, "words: sizes")
-    check.equal([r["LINE"] for r in live], e.lines[1:1 + len(e.labels)], "words: vertex lines")
+    check.equal([r["LINE"] for r in live], e.vertex_lines, "words: vertex lines")
 
     table, geo, deleted = tables["geo"]
     check.equal(field_layout(table), [("LATIT", "N", 10, 5), ("LONGIT", "N", 10, 5), ("WORD", "C", 50, 0),

@@ -54,22 +54,16 @@ def main():
             return e.geo_label(number - 1), e.coords[number - 1]
         return "", (0.0, 0.0)
 
-    taken = iter(e.arcs)
-    for k, line_string in enumerate(strings):
+    for k, line_string in enumerate(strings[:len(e.arc_lines)]):
         line = e.arc_lines[k]
-        tokens = line.split()
-        if line.strip(" ") and line.lstrip(" ")[0] > " ":
-            begin, finish, _ = next(taken)
-        else:
-            begin, finish = 0, 0
+        begin, finish, _ = e.arcs[k]
         first_label, first_at = end(begin)
         second_label, second_at = end(finish)
         label = "line string %d (%r)" % (k + 1, line)
         check.equal(as_bytes(line_string.findtext(KML + "description")).strip(), second_label + "---" + first_label,
                     "description of " + label)
-        width = " ".join(tokens[2:]) if len(tokens) >= 3 else (tokens[-1] if tokens else "")
-        check.equal(as_bytes(line_string.findtext(KML + "Style/" + KML + "LineStyle/" + KML + "width")), width,
-                    "width of " + label)
+        check.equal(as_bytes(line_string.findtext(KML + "Style/" + KML + "LineStyle/" + KML + "width")),
+                    zelvora_case.width_text(line), "width of " + label)
         coordinates = line_string.findtext(KML + "LineString/" + KML + "coordinates").split()
         want = []
         for lat, lon in (second_at, first_at):

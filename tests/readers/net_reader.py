@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """pajek.net read by networkx: every vertex line gives a vertex with its
 label, its number and the x, y position made from its coordinates, and every
-arc or edge line that names two vertices joins them."""
+arc or edge line that names two vertices joins them. networkx takes every
+line after "*Vertices n" for a vertex line and every line of an arc section
+for an arc, so the blank and comment lines that pajek.net keeps where the
+input has them are left out before it reads the file."""
 import os
 import sys
 
@@ -13,7 +16,9 @@ import zelvora_case
 def main():
     folder, e, _scratch = zelvora_case.run(sys.argv[1:], __doc__)
     check = zelvora_case.Checker("pajek.net")
-    graph = networkx.read_pajek(os.path.join(folder, "pajek.net"), encoding="latin-1")
+    with open(os.path.join(folder, "pajek.net"), "rb") as f:
+        text = zelvora_case.latin(f.read())
+    graph = networkx.parse_pajek([line for line in text.split("\n") if not zelvora_case.is_blank_or_comment(line)])
 
     # The vertex lines are numbered by their position among the coordinate rows.
     positions = 0
@@ -39,8 +44,6 @@ def main():
         return e.geo_label(number - 1) if 1 <= number <= len(e.labels) else str(number)
 
     for begin, end, weight in e.arcs:
-        if begin == 0 and end == 0 and weight == 0:
-            continue  # a section line: no vertex numbers
         check.true(graph.has_edge(vertex(begin), vertex(end)), "arc %d %d %d not read" % (begin, end, weight))
     check.finish()
 

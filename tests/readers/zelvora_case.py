@@ -4,10 +4,12 @@ and says what the run must have written there.
 Two cases:
   examples     examples/cities.net and examples/cities.txt, answer Y
   adversarial  adv.net and adv.txt next to this file, answer Y: labels with
-               & < > ]]> quotes and commas, blank lines in both sections of
-               the network and in the coordinates, a second section header,
-               vertex numbers outside the vertices, a 60-character label,
-               CR LF line ends. The 60-character label is longer than the
+               & < > ]]> quotes and commas, blank and comment lines in both
+               sections of the network, a tab-separated vertex line and arc,
+               an arc of two words, a value with drawing attributes, a second
+               section header, an *Arcslist and a *Partition section, vertex
+               numbers outside the vertices, a 60-character label, CR LF line
+               ends. The 60-character label is longer than the
                `geo` label field, so the run asks twice (at the import and at
                the pairing) and is answered Ignore; the label is stored cut.
 
@@ -17,6 +19,7 @@ import argparse
 import csv
 import io
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -31,12 +34,13 @@ class Expected:
     def __init__(self):
         self.lines = []       # `lines`: every network line, line ends removed, trailing blanks removed
         self.deleted = 0      # records of `lines` marked deleted (the head up to the arcs header)
-        self.labels = []      # `words`.`word`: one per line of the vertex block
+        self.vertex_lines = []  # `words`.`line`: every vertex line, blank and comment lines passed over
+        self.labels = []      # `words`.`word`: one per vertex line
         self.varnames = []    # `words`.`varname`
         self.sizes = []       # `words`.`size`
         self.coords = []      # `geo`: (latitude, longitude) per coordinate row
-        self.arcs = []        # `vertices`: (begin, end, weight) per arc/edge line taken
-        self.arc_lines = []   # every line after the arcs header, as the map document sees it
+        self.arcs = []        # `vertices`: (begin, end, weight) per arc or edge line
+        self.arc_lines = []   # the arc and edge lines, each drawn as one line string
 
     def geo_label(self, k):
         """The label paired with coordinate row k (from 0), as `geo` holds it."""
@@ -63,7 +67,8 @@ def examples_expected():
         e.lines = split_lines(f.read())
     arcs_at = next(i for i, line in enumerate(e.lines) if i > 0 and line.startswith("*"))
     e.deleted = arcs_at + 1
-    for line in e.lines[1:arcs_at]:
+    e.vertex_lines = e.lines[1:arcs_at]
+    for line in e.vertex_lines:
         number, label, rest = line.split('"', 2)
         e.labels.append(label)
         e.varnames.append("v" + number.strip())
@@ -82,17 +87,35 @@ def adversarial_expected():
     e = Expected()
     with open(os.path.join(HERE, "adv.net"), "rb") as f:
         e.lines = split_lines(f.read())
-    e.deleted = 8  # "*Vertices", six block lines (one blank), "*Arcs"
+    e.deleted = 9  # "*Vertices", seven block lines (a comment and a blank one), "*Arcs"
+    e.vertex_lines = e.lines[1:2] + e.lines[3:4] + e.lines[5:8]
     long_label = "L" * 60
-    e.labels = ["Tom & Jerry <cartoon>", "end ]]> of CDATA", "", "O'Brien, the 'quoted' one", long_label, "a>b, c<d"]
-    e.varnames = ["v1", "v2", "v", "v3", "v4", "v5"]
-    e.sizes = [2.0, 1.5, 1.5, 1.5, 3.0, 0.25]  # a line without a size keeps the one before
-    e.coords = [(52.37403, 4.88969), (48.85661, 2.35149), (0.0, 0.0), (41.38506, 2.1734), (45.76404, 4.83566),
+    e.labels = ["Tom & Jerry <cartoon>", "end ]]> of CDATA", "O'Brien, the 'quoted' one", long_label, "a>b, c<d"]
+    e.varnames = ["v1", "v2", "v3", "v4", "v5"]
+    e.sizes = [2.0, 1.5, 1.5, 3.0, 0.25]  # a line without a size keeps the one before
+    e.coords = [(52.37403, 4.88969), (48.85661, 2.35149), (41.38506, 2.1734), (45.76404, 4.83566),
                 (-33.86785, 151.20732)]
-    # Blank and all-blank lines are passed over; "*Edges" has no numbers; 2.5 rounds away from zero.
-    e.arcs = [(1, 2, 3), (2, 99, 1), (-3, 0, 3), (0, 0, 0), (5, 1, 4)]
-    e.arc_lines = e.lines[8:]
+    # Blank and comment lines, section lines and the *Arcslist and *Partition
+    # sections give no arc; two words have the value 1; 2.5 rounds away from zero.
+    e.arc_lines = ["1 2 3", "2 99 1", "-3 0 2.5", "1\t5", "5 1 4 c Blue"]
+    e.arcs = [(1, 2, 3), (2, 99, 1), (-3, 0, 3), (1, 5, 1), (5, 1, 4)]
     return e
+
+
+def is_blank_or_comment(line):
+    """A line of only blanks and tabs, or one whose first other byte is %."""
+    rest = line.lstrip(" \t")
+    return rest == "" or rest[0] == "%"
+
+
+def width_text(line):
+    """The width under Y of an arc line: the first word of its value when it
+    is a number, else 1 (a line of two words has the value 1)."""
+    words = line.split()
+    if words and words[0].endswith(":"):
+        words = words[1:]
+    value = words[2] if len(words) > 2 else "1"
+    return value if re.fullmatch(r"[+-]?(\d+(\.\d+)?|\.\d+)([eE][+-]?\d+)?", value) else "1"
 
 
 CASES = {
