@@ -11,7 +11,8 @@ int main() {
   // When whoever reads the console goes away, the run still writes its files
   // to the end: the lost console output is nobody's data, the files are.
   std::signal(SIGPIPE, SIG_IGN);
-  zelvora::StdConsole console;
+  const std::unique_ptr<zelvora::Console> std_console = zelvora::make_std_console();
+  zelvora::Console& console = *std_console;
   zelvora::ConsoleDialogue dialogue(console);
   int status = 0;
   {

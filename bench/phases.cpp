@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::signal(SIGPIPE, SIG_IGN);
-  StdConsole console;
+  const std::unique_ptr<Console> std_console = make_std_console();
+  Console& console = *std_console;
   ConsoleDialogue dialogue(console);
   PhaseClock clock;
   {

@@ -17,9 +17,10 @@ namespace {
 // the wake pipe rouses.
 termios g_saved_modes{};
 termios g_raw_modes{};
+volatile sig_atomic_t g_in_fd = -1;    // the terminal the keys come from
+volatile sig_atomic_t g_out_fd = -1;   // the screen
 volatile sig_atomic_t g_have_modes = 0;
 volatile sig_atomic_t g_raw_active = 0;
-volatile sig_atomic_t g_screen = 0;
 volatile sig_atomic_t g_wake_fd = -1;   // write end of the wake pipe
 volatile sig_atomic_t g_resumed = 0;    // continued after a stop
 volatile sig_atomic_t g_resized = 0;    // the window changed size
@@ -30,14 +31,14 @@ constexpr char kResetSequence[] = "\x1b[0m\x1b[999;1H\r\n";
 
 void leave_raw_mode() {
   if (g_have_modes && g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+    tcsetattr(g_in_fd, TCSANOW, &g_saved_modes);
     g_raw_active = 0;
   }
 }
 
 void enter_raw_mode() {
   if (g_have_modes && !g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_modes);
+    tcsetattr(g_in_fd, TCSANOW, &g_raw_modes);
     g_raw_active = 1;
   }
 }
@@ -50,7 +51,8 @@ void wake_key_loop() {
 }
 
 void reset_screen() {
-  if (g_screen && ::write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1) < 0) {
+  const int fd = g_out_fd;
+  if (fd >= 0 && ::write(fd, kResetSequence, sizeof kResetSequence - 1) < 0) {
     // Nothing more can be done for the screen.
   }
 }
@@ -168,13 +170,14 @@ void remove_handlers() {
 
 }  // namespace
 
-TerminalControl::TerminalControl(bool raw_keys, bool screen) {
-  g_screen = screen ? 1 : 0;
+TerminalControl::TerminalControl(int in_fd, int out_fd) {
+  g_in_fd = in_fd;
+  g_out_fd = out_fd;
   g_raw_active = 0;
   g_have_modes = 0;
   g_resumed = 0;
   g_resized = 0;
-  if (raw_keys && tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) {
+  if (tcgetattr(in_fd, &g_saved_modes) == 0) {
     g_raw_modes = g_saved_modes;
     // Keys one by one, unechoed and untranslated; Ctrl+C still interrupts.
     g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
@@ -188,7 +191,7 @@ TerminalControl::TerminalControl(bool raw_keys, bool screen) {
       g_wake_fd = fds[1];
     }
   }
-  if (g_have_modes || screen) install_handlers(g_have_modes != 0);
+  install_handlers(g_have_modes != 0);
 }
 
 TerminalControl::~TerminalControl() {
@@ -200,7 +203,7 @@ TerminalControl::~TerminalControl() {
     close(wake_fd_);
   }
   g_have_modes = 0;
-  g_screen = 0;
+  g_out_fd = -1;
 }
 
 void TerminalControl::enter_raw() { enter_raw_mode(); }
@@ -217,7 +220,7 @@ TerminalControl::Events TerminalControl::take_events() {
   g_resized = 0;
   if (events.resumed && g_have_modes) {
     // The shell may have set modes of its own while the program was stopped.
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_modes);
+    tcsetattr(g_in_fd, TCSANOW, &g_raw_modes);
     g_raw_active = 1;
   }
   return events;

@@ -1,6 +1,7 @@
-// The real console: keys decoded from standard input, plain and terminal
-// output, the error dialogue, and the program itself on a pseudo-terminal and
-// on pipes, with the terminal modes put back however it ends.
+// The real consoles: keys decoded from what they read, the stream console's
+// plain text and the screen console's escape sequences, the error dialogue,
+// and the program itself on a pseudo-terminal and on pipes, with the terminal
+// modes put back however it ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +28,8 @@
 
 #include "platform/console.h"
 #include "platform/error_dialogue.h"
+#include "platform/screen_console.h"
+#include "platform/stream_console.h"
 #include "tests/test_support.h"
 
 namespace zelvora {
@@ -71,7 +73,7 @@ bool same_modes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// Keys read by a console whose standard input is a pipe holding `bytes`.
+// Keys read by a stream console from a pipe holding `bytes`.
 std::string keys_from_pipe(const std::string& bytes) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
@@ -80,9 +82,7 @@ std::string keys_from_pipe(const std::string& bytes) {
   const int null_fd = open("/dev/null", O_WRONLY);
   std::string keys;
   {
-    Redirect in(STDIN_FILENO, fds[0]);
-    Redirect out(STDOUT_FILENO, null_fd);
-    StdConsole console;
+    StreamConsole console(fds[0], null_fd, false);
     for (int n = 0; n < 64; ++n) {
       const Key key = console.read_key();
       if (!keys.empty()) keys += " ";
@@ -126,9 +126,7 @@ TEST(ConsoleOutput, PlainTextWhenNotATerminal) {
   const int null_fd = open("/dev/null", O_RDONLY);
   int row = -1, col = -1, row_after_lines = -1, col_after_lines = -1;
   {
-    Redirect in(STDIN_FILENO, null_fd);
-    Redirect out(STDOUT_FILENO, file);
-    StdConsole console;
+    StreamConsole console(null_fd, file, false);
     console.clear();
     console.move_to(0, 0);
     console.print_line("page");
@@ -162,24 +160,26 @@ TEST(ConsoleOutput, PlainTextWhenNotATerminal) {
 }
 
 // Plain output keeps count of its rows through blocks of lines of any size:
-// short ones, ones running past the point where counts are added up, and
-// blocks of nothing but line breaks.
+// short ones, ones running past the point where counts are added up, blocks
+// of nothing but line breaks, and one too large to be buffered; the stream
+// gets the blocks' bytes as they are.
 TEST(ConsoleOutput, PlainRowsFollowBlocksOfLines) {
   ScratchFolder folder;
   const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int null_fd = open("/dev/null", O_RDONLY);
-  const std::string long_lines = [] {
+  const auto lines_of = [](std::size_t size) {
     std::string lines;
-    for (int k = 0; lines.size() < 9000; ++k) lines += "\nline " + std::to_string(k);
+    for (int k = 0; lines.size() < size; ++k) lines += "\nline " + std::to_string(k);
     return lines + "\ntail";
-  }();
+  };
   const struct {
     const char* label;
     std::string lines;
   } cases[] = {
       {"one short line", "\nab"},
       {"sixteen bytes", "\n123456789\n1234"},
-      {"many lines", long_lines},
+      {"many lines", lines_of(9000)},
+      {"more lines than the buffer holds", lines_of(70000)},
       // Line breaks are counted sixteen bytes at a time, each lane up to 255
       // before the lanes are added up: lengths on either side of both.
       {"15 line breaks, one short of a block", std::string(15, '\n')},
@@ -197,9 +197,7 @@ TEST(ConsoleOutput, PlainRowsFollowBlocksOfLines) {
   };
   std::vector<std::pair<int, int>> seen;
   {
-    Redirect in(STDIN_FILENO, null_fd);
-    Redirect out(STDOUT_FILENO, file);
-    StdConsole console;
+    StreamConsole console(null_fd, file, false);
     for (const auto& c : cases) {
       console.print_lines(c.lines);
       seen.emplace_back(console.row(), console.col());
@@ -208,13 +206,107 @@ TEST(ConsoleOutput, PlainRowsFollowBlocksOfLines) {
   }
   close(file);
   close(null_fd);
+  std::string all;
   int row = 0;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const std::string& lines = cases[k].lines;
+    all += lines;
     row += static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
     EXPECT_EQ(seen[k].first, row) << cases[k].label;
     EXPECT_EQ(seen[k].second, static_cast<int>(lines.size() - lines.rfind('\n') - 1)) << cases[k].label;
   }
+  // The last block ends with a line break: the stream holds the blocks alone.
+  const std::string out = read_file("out.txt");
+  EXPECT_EQ(out.size(), all.size());
+  EXPECT_TRUE(out == all) << "the stream's bytes differ from the blocks'";
+}
+
+// Before the error dialogue's question the stream ends a line that holds
+// text. When the question goes into this very stream, a line that clear()
+// left open is ended too, and the console's rows go on as before: text at
+// the top of the cleared screen follows without another line break.
+TEST(ConsoleOutput, StreamMakesWayForAQuestion) {
+  const struct {
+    const char* label;
+    bool errors_join_output;
+    void (*before)(Console&);
+    const char* at_question;  // what the stream holds when the question is asked
+    const char* after;        // and once "x" is written at the cursor
+  } cases[] = {
+      {"nothing written", false, [](Console&) {}, "", "x"},
+      {"mid-line", false, [](Console& c) { c.write("abc"); }, "abc\n", "abc\nx"},
+      {"mid-line, joined", true, [](Console& c) { c.write("abc"); }, "abc\n", "abc\nx"},
+      {"line left open by clear()", false,
+       [](Console& c) {
+         c.print_line("page");
+         c.clear();
+       },
+       "\npage", "\npage\nx"},
+      {"line left open by clear(), joined", true,
+       [](Console& c) {
+         c.print_line("page");
+         c.clear();
+       },
+       "\npage\n", "\npage\nx"},
+      {"fresh line, joined", true,
+       [](Console& c) {
+         c.print_line("page");
+         c.new_line();
+       },
+       "\npage\n", "\npage\nx"},
+  };
+  ScratchFolder folder;
+  const int null_fd = open("/dev/null", O_RDONLY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string at_question;
+    {
+      StreamConsole console(null_fd, file, c.errors_join_output);
+      c.before(console);
+      console.begin_question();
+      at_question = read_file("out.txt");
+      console.write("x");
+      console.flush();
+      EXPECT_EQ(console.col(), 1);
+    }
+    close(file);
+    EXPECT_EQ(at_question, c.at_question);
+    EXPECT_EQ(read_file("out.txt"), std::string(c.after) + "\n");  // restore() ends the last line
+  }
+  close(null_fd);
+}
+
+// The screen console's bytes, on any descriptor: the cursor moved by escape
+// sequences, control bytes shown as "?", a line break on the bottom row of a
+// 24-row screen (the size where the descriptor tells none) leaving the
+// cursor on that row, and the line ended on the way out.
+TEST(ConsoleOutput, ScreenEscapeSequences) {
+  ScratchFolder folder;
+  const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  std::vector<std::pair<int, int>> cursor;
+  {
+    ScreenConsole console(null_fd, file);
+    console.clear();
+    console.move_to(2, 3);
+    console.write("a\x1b]2;t\x07" "b");
+    cursor.emplace_back(console.row(), console.col());
+    console.move_to(23, 0);
+    console.write("last");
+    console.new_line();
+    cursor.emplace_back(console.row(), console.col());
+    console.write("z");
+    console.begin_question();
+    cursor.emplace_back(console.row(), console.col());
+    console.move_to(-1, -5);
+    console.write("top");
+  }
+  close(file);
+  close(null_fd);
+  EXPECT_EQ(cursor, (std::vector<std::pair<int, int>>{{2, 11}, {23, 0}, {23, 0}}));
+  EXPECT_EQ(read_file("out.txt"),
+            "\x1b[H\x1b[2J\x1b[3;4Ha?]2;t?b\x1b[24;1Hlast\r\nz\r\n\x1b[1;1Htop\r\n");
 }
 
 // A pseudo-terminal as the standard input and output of this process.
@@ -259,29 +351,7 @@ class OwnTerminal {
   int slave_ = -1;
 };
 
-// TERM as a test needs it for the life of the object.
-class ScopedTerm {
- public:
-  explicit ScopedTerm(const char* term) {
-    if (const char* was = std::getenv("TERM")) saved_ = was;
-    setenv("TERM", term, 1);
-  }
-  ~ScopedTerm() {
-    if (saved_) {
-      setenv("TERM", saved_->c_str(), 1);
-    } else {
-      unsetenv("TERM");
-    }
-  }
-  ScopedTerm(const ScopedTerm&) = delete;
-  ScopedTerm& operator=(const ScopedTerm&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(ConsoleTerminal, RawWhileReadingLoneEscByTimeAndModesPutBack) {
-  ScopedTerm term("xterm");
   OwnTerminal terminal;
   ASSERT_TRUE(terminal.ok());
   const termios before = terminal.modes();
@@ -289,9 +359,7 @@ TEST(ConsoleTerminal, RawWhileReadingLoneEscByTimeAndModesPutBack) {
   bool raw_after_first_key = false;
   std::string screen;
   {
-    Redirect in(STDIN_FILENO, terminal.slave());
-    Redirect out(STDOUT_FILENO, terminal.slave());
-    StdConsole console;
+    ScreenConsole console(terminal.slave(), terminal.slave());
     console.clear();
     console.move_to(2, 3);
     console.write("hi");
