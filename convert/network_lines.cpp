@@ -90,7 +90,7 @@ bool opens_vertex_section(std::string_view line) { return pos_first_upper(line, 
 bool ends_vertex_section(std::string_view line) { return !line.empty() && line[0] == '*'; }
 
 bool is_blank_or_comment(std::string_view line) {
-  const std::string_view t = skip_space(line);
+  const std::string_view t = skip_space(rtrim_view(line));
   return t.empty() || t[0] == '%';
 }
 
@@ -111,7 +111,8 @@ VertexLine read_vertex_line(std::string_view line) {
 }
 
 bool split_arc_line(std::string_view line, ArcTokens& arc) {
-  std::string_view rest = skip_space(line);
+  // The table pads the line with blanks, which rtrim_view() passes quickly.
+  std::string_view rest = strip_space(rtrim_view(line));
   if (rest.empty() || rest[0] == '%') return false;
   std::string_view first = take_word(rest);
   if (first.back() == ':') {
@@ -121,10 +122,7 @@ bool split_arc_line(std::string_view line, ArcTokens& arc) {
   if (rest.empty()) return false;
   arc.from = first;
   arc.to = take_word(rest);
-  // `rest` begins with a word or is empty; only trailing blanks and tabs remain.
-  std::size_t n = rest.size();
-  while (n > 0 && is_space(rest[n - 1])) --n;
-  arc.value = n > 0 ? rest.substr(0, n) : std::string_view("1");
+  arc.value = rest.empty() ? std::string_view("1") : rest;
   return true;
 }
 
