@@ -15,7 +15,7 @@
 // and its checks on the folder and on the input names; the benchmark compares the files it leaves with
 // zelvora's, so that a change to the run that is not made here shows.
 // Exit status: 0, or 1 when a work table cannot be made or REPORT cannot be
-// written; 2 for bad arguments.
+// written; 2 for bad arguments, or Abort in the error dialogue.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   Console& console = *std_console;
   ConsoleDialogue dialogue(console);
   PhaseClock clock;
-  {
+  try {
     Session session(console, dialogue);
     if (!make_work_tables(session)) return 1;
     const FormAnswers answers = page_and_form(session);
@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     session.echo_off();
     console.flush();
     clock.mark("network-file");
+  } catch (const RunAborted&) {
+    return kExitAbort;  // the session closed its tables and echo file as it went
   }
   console.restore();
 

@@ -79,11 +79,19 @@ void tell_lines_not_drawn(const ParsedNetwork& network, const std::string& netwo
             << " passed over: only the lines of *Arcs and *Edges sections are drawn.\n";
 }
 
-}  // namespace
+// Abort in the error dialogue unwinds to here (see Session::report). What is
+// open is closed as it stands, every table with its header written; no
+// message is added to the dialogue's.
+int end_aborted_run(Session& session) {
+  session.echo_copy(nullptr);  // a copy was the phase's own, closed as the phase was left
+  session.close_all();
+  session.echo_off();
+  session.console().flush();
+  return kExitAbort;
+}
 
-int run_conversion(Session& session) {
-  const FolderHold hold = FolderHold::take();
-  if (!folder_is_free(hold)) return kExitRefused;
+// The run on a folder it holds.
+int run_phases(Session& session) {
   FileSystem& files = session.files();
   if (!folder_is_writable(files)) return kExitRefused;
   if (!make_work_tables(session)) {
@@ -115,6 +123,18 @@ int run_conversion(Session& session) {
   session.console().flush();
   tell_lines_not_drawn(network, answers.network_file);
   return all_written(session) ? kExitOk : kExitIncomplete;
+}
+
+}  // namespace
+
+int run_conversion(Session& session) {
+  const FolderHold hold = FolderHold::take();
+  if (!folder_is_free(hold)) return kExitRefused;
+  try {
+    return run_phases(session);
+  } catch (const RunAborted&) {
+    return end_aborted_run(session);
+  }
 }
 
 }  // namespace zelvora

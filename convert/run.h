@@ -19,6 +19,7 @@ struct FormAnswers {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;  // the run could not start, or would lose a file or another run's
+inline constexpr int kExitAbort = 2;  // the user chose Abort in the error dialogue
 inline constexpr int kExitIncomplete = 3;  // a file of the run could not be written completely
 
 // Runs every phase, then closes every table and the echo file, holding the
@@ -27,8 +28,11 @@ inline constexpr int kExitIncomplete = 3;  // a file of the run could not be wri
 // written, a work table cannot be made, or an input file name is one of the
 // run's own files, 3 when the run went through but a table, work file or
 // output could not be written completely (a message on standard error says
-// which, in each case). Abort in the error dialogue ends the process inside
-// the run (see Session::report); the hold ends with the process.
+// which, in each case). Abort in the error dialogue leaves the phase that
+// reported (see Session::report) and returns 2 from here: the tables are
+// closed as they stood, their headers written, the echo file is closed and
+// the console's output flushed; the outputs not yet made are not made, and no
+// message is added to the dialogue's.
 int run_conversion(Session& session);
 
 }  // namespace zelvora

@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = -1;
   {
     Session session(console, dialogue);
-    session.set_abort_handler([] { fuzz::fail("the run aborted although every report was ignored"); });
     status = zelvora::run_conversion(session);
   }
+  if (status == kExitAbort) fuzz::fail("the run aborted although every report was ignored");
   if (status != kExitOk) fuzz::fail("the run did not end with status 0");
 
   for (const char* table : {"temp.dbf", "lines.dbf", "words.dbf", "geo.dbf", "vertices.dbf"}) {

@@ -6,7 +6,8 @@
 //    message the user reads is "<description>;<detail>" (or the description
 //    alone when there is no detail).
 //  - choose() returns the user's answer; it never returns anything else and
-//    never ends the process itself. The caller acts on Abort (see Session).
+//    never ends the process itself. The caller acts on it: Ignore goes on at
+//    the call that failed, Abort leaves the run (see Session::report).
 //  - ConsoleDialogue writes to standard error, on a line of its own, and
 //    reads its key through the console's key source: A aborts, I ignores
 //    (either case). On a terminal only a key pressed once the question shows

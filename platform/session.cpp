@@ -1,6 +1,5 @@
 #include "platform/session.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "platform/text.h"
@@ -32,7 +31,6 @@ Session::Session(Console& console, ErrorDialogue& dialogue, FileSystem& files)
     : console_(console), dialogue_(dialogue), context_(files), echo_(files) {
   context_.report = [this](const RuntimeError& error) { report(error); };
   for (auto& table : tables_) table = std::make_unique<Table>(context_);
-  on_abort_ = [] { std::exit(kExitAbort); };
 }
 
 Session::~Session() {
@@ -127,11 +125,7 @@ void Session::note_unwritten(const std::string& file) {
 
 void Session::report(const RuntimeError& error) {
   console_.flush();
-  if (dialogue_.choose(error) == Choice::Ignore) return;
-  close_all();
-  echo_off();
-  console_.restore();
-  on_abort_();
+  if (dialogue_.choose(error) == Choice::Abort) throw RunAborted{};
 }
 
 }  // namespace zelvora

@@ -20,13 +20,13 @@
 //    file system given at construction (the real one unless a test gives a
 //    stand-in); it must outlive the session.
 //  - report() shows a failure in the error dialogue. It returns when the user
-//    chooses Ignore. On Abort it closes every table and the echo file, restores
-//    the console and calls the abort handler, which by default ends the process
-//    with exit status 2.
+//    chooses Ignore, and the call that reported goes on. On Abort it throws
+//    RunAborted and touches nothing: every table, the echo file and the
+//    console stay as they are, for the run that catches it (run_conversion)
+//    to close and put back. Nothing in the session ends the process.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +41,10 @@
 
 namespace zelvora {
 
-inline constexpr int kExitAbort = 2;
+// What report() throws when the user chooses Abort: the run leaves every
+// phase, back to the run procedure. Not a std::exception, so that nothing
+// that catches those takes it for a failure of its own.
+struct RunAborted {};
 
 // The run's tables. Their names reach the files, so they stay as they are:
 // `vertices` holds the arcs and edges.
@@ -114,7 +117,6 @@ class Session {
   void note_unwritten(const std::string& file);
 
   void report(const RuntimeError& error);
-  void set_abort_handler(std::function<void()> handler) { on_abort_ = std::move(handler); }
 
  private:
   Console& console_;
@@ -125,7 +127,6 @@ class Session {
   EchoCopy* echo_copy_ = nullptr;
   std::string echo_name_;  // the echo file's name while it is open
   std::vector<std::string> unwritten_;
-  std::function<void()> on_abort_;
   bool make_table(WorkTable table, const std::vector<FieldDef>& fields);
   bool close(WorkTable table);  // noting a failed write
 };

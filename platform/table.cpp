@@ -383,7 +383,7 @@ void Table::assign(std::string_view field, double value) {
   if (f && f->type == 'N') store_number(*f, value);
 }
 
-void Table::store_text(FieldDef field, std::string_view value) {
+void Table::store_text(const FieldDef& field, std::string_view value) {
   if (!file_ || eof()) return;
   const std::size_t width = static_cast<std::size_t>(field.width);
   const std::size_t used = value.find_last_not_of(kBlank) + 1;  // npos + 1 == 0
@@ -393,8 +393,6 @@ void Table::store_text(FieldDef field, std::string_view value) {
     std::string detail(1, '\'');
     detail.append(value.substr(0, 20)).append(lengths);
     context_.report(RuntimeError{kErrorFieldOverflow, "Character field overflow, loosing data", detail});
-    // Abort may have closed the table, or the report moved it.
-    if (!file_ || eof()) return;
   }
   const std::size_t n = std::min(width, value.size());
   char* at = record_.data() + 1 + field.offset;
@@ -421,7 +419,7 @@ void Table::store_number(const FieldDef& field, double value) {
   store_number_slow(field, value);
 }
 
-void Table::store_number_slow(FieldDef field, double value) {
+void Table::store_number_slow(const FieldDef& field, double value) {
   const std::size_t width = static_cast<std::size_t>(field.width);
   std::string text = number_text(value, field.width, field.decimals);
   if (!std::isfinite(value) || text.size() > width) {
@@ -430,7 +428,6 @@ void Table::store_number_slow(FieldDef field, double value) {
                                  printed(field.decimals + 2, value) + " = " + printed(field.decimals, rounded) +
                                      " > N" + std::to_string(field.width) + "." +
                                      std::to_string(field.decimals) + " field"});
-    if (!file_ || eof()) return;
     text.assign(width, kBlank);
   }
   text.copy(record_.data() + 1 + field.offset, width);
@@ -445,7 +442,7 @@ void Table::locate(const std::function<bool()>& condition) {
 
 void Table::for_each(const std::function<bool()>& condition, const std::function<void()>& action) {
   if (!file_) return;
-  for (go_top(); file_ && !eof(); skip()) {
+  for (go_top(); !eof(); skip()) {
     if (condition()) action();
   }
 }

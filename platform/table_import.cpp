@@ -108,39 +108,37 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
   };
   ByteFile reader = ByteFile::open_read(context_.files, text_file);
 
-  // A copy: a report that ends in Abort closes the table and clears fields_.
-  const std::vector<FieldDef> fields = fields_;
   std::vector<std::size_t> widths;
-  for (const FieldDef& f : fields) widths.push_back(import_width(f));
-  const std::size_t limit = import_read_limit(fields);
+  for (const FieldDef& f : fields_) widths.push_back(import_width(f));
+  const std::size_t limit = import_read_limit(fields_);
 
   std::string line;
   long got = reader.read_line(limit, line);
   // A file that cannot be opened, or read from its start, is refused; a read
   // error later ends the import like the end of the file.
   if (got < 0) return refuse();
-  std::vector<std::string_view> values(fields.size());
-  for (; file_ && got > 0; got = reader.read_line(limit, line)) {
+  std::vector<std::string_view> values(fields_.size());
+  for (; got > 0; got = reader.read_line(limit, line)) {
     const std::string_view text = line_text(line);
     if (mode == ImportMode::Delimited) {
-      split_delimited(text, fields, widths, values);
+      split_delimited(text, fields_, widths, values);
     } else {
       split_fixed(text, widths, values);
     }
     append_blank();
-    for (std::size_t i = 0; i < fields.size() && file_; ++i) {
-      if (fields[i].type != 'C') {
-        store_number(fields[i], to_number(values[i]));
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].type != 'C') {
+        store_number(fields_[i], to_number(values[i]));
         continue;
       }
       // A text that fits goes straight into the blank record; one that does
       // not takes the assignment path, which reports it and stores it cut.
       const std::string_view value = values[i];
-      const std::size_t width = static_cast<std::size_t>(fields[i].width);
-      if (eof() || rtrim_view(value).size() > width) {
-        store_text(fields[i], value);
+      const std::size_t width = static_cast<std::size_t>(fields_[i].width);
+      if (rtrim_view(value).size() > width) {
+        store_text(fields_[i], value);
       } else {
-        char* at = record_.data() + 1 + fields[i].offset;
+        char* at = record_.data() + 1 + fields_[i].offset;
         const std::size_t n = value.copy(at, width);
         std::fill(at + n, at + width, kBlank);
         dirty_ = true;

@@ -14,6 +14,10 @@
 //  - A field assignment that does not fit is reported through the context
 //    (run-time error 205) and, when the report returns, stored as the rules
 //    say: a text cut to the field, a number field left blank.
+//  - A report that does not return leaves by the exception it throws (the
+//    session's RunAborted, on Abort): the table stays open where it was, the
+//    value not stored, and an import keeps the records it appended so far,
+//    the one being filled included. Closing the table is the catcher's.
 //  - A closed table behaves as an empty one: it is at its end, reads blanks
 //    and zeros, and ignores every change.
 //  - Field names are matched without regard to letter case.
@@ -44,7 +48,9 @@ struct StoreContext {
   explicit StoreContext(FileSystem& files = FileSystem::real()) : files(files) {}
   FileSystem& files;  // where the tables and the imported text files are
   bool hide_deleted = false;
-  // Shows a failure to the user; returns only when the run is to go on.
+  // Shows a failure to the user; returns only when the run is to go on, and
+  // throws otherwise. It must leave the tables alone: the table that reports
+  // is in the middle of its call.
   std::function<void(const RuntimeError&)> report;
 };
 
@@ -140,11 +146,9 @@ class Table {
   void load(long record_number);  // any number; outside 1..count: the end
   void pass_hidden();             // forward over deleted records while they are hidden
   void store_current();
-  // The field is taken by value: a report may close the table.
-  void store_text(FieldDef field, std::string_view value);
+  void store_text(const FieldDef& field, std::string_view value);
   void store_number(const FieldDef& field, double value);
-  // Numbers that do not fit: reported, so the field is taken by value.
-  void store_number_slow(FieldDef field, double value);
+  void store_number_slow(const FieldDef& field, double value);  // numbers that do not fit, reported
   bool write_header();
 };
 

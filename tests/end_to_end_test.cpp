@@ -134,7 +134,11 @@ TEST(EndToEnd, MissingCoordinatesFileAbortsOrGoesOnEmpty) {
     const auto result = run_zelvora(folder.path(), "cities.net\nnosuch.txt\nYa");
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_NE(result.err.find("file open error;file 'temp.txt'"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("A)bort or I)gnore? Abort\n")) << result.err;  // nothing added after it
     EXPECT_FALSE(exists("citycoll.kml"));
+    EXPECT_EQ(record_count("temp.dbf"), 3u);  // the tables stay as Abort found them, closed
+    EXPECT_EQ(record_count("lines.dbf"), 0u);
+    EXPECT_EQ(record_count("geo.dbf"), 0u);
   }
   {
     ScratchFolder folder;

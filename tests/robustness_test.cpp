@@ -398,6 +398,80 @@ testing::ProcessResult run_here(FileSystem& files) {
   return result;
 }
 
+// Replaces the first `from` in the file `name` with `to`.
+void replace_first(const std::string& name, const std::string& from, const std::string& to) {
+  std::string text = read_file(name);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " not in " << name;
+  write_file(name, text.replace(at, from.size(), to));
+}
+
+// Abort in the error dialogue leaves the run from wherever the report came,
+// within this process, and the run ends with status 2: every table closed
+// whole with the records it had (the one being filled included), none of the
+// outputs made, and no message of the run's own besides the dialogue's.
+TEST(Robustness, AbortEndsTheRunWithItsTablesClosedWhole) {
+  using Answers = std::vector<Choice>;
+  const std::string name60 = "\"" + std::string(60, 'N') + "\"";
+  const struct {
+    const char* label;
+    std::function<void()> make;  // changes to the example's files
+    const char* coordinates;     // the file named in the form
+    Answers answers;
+    long lines, words, geo, vertices;  // records left
+  } cases[] = {
+      {"coordinates file missing", [] {}, "nosuch.txt", {Choice::Abort}, 0, 0, 0, 0},
+      {"name too long in the coordinates", [&] { replace_first("cities.txt", "\"Vienna, AT\"", name60); },
+       "cities.txt", {Choice::Abort}, 0, 0, 3, 0},
+      {"vertex size too wide", [] { replace_first("cities.net", "y_fact 3.94", "y_fact 1000000000"); }, "cities.txt",
+       {Choice::Abort}, 132, 5, 40, 0},
+      {"arc value too wide", [] { replace_first("cities.net", "\n30 34 5\r", "\n30 34 99999999999999999999\r"); },
+       "cities.txt", {Choice::Abort}, 132, 40, 40, 3},
+      {"label too long for geo, the second time",
+       [&] {
+         replace_first("cities.net", "\"Sevilla\"", name60);
+         replace_first("cities.net", "\"Naples\"", name60);
+       },
+       "cities.txt", {Choice::Ignore, Choice::Abort}, 132, 40, 40, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    copy_example();
+    c.make();
+    testing::ScriptedConsole console;
+    console.add_keys("cities.net");
+    console.add_key(KeyKind::Enter);
+    console.add_keys(c.coordinates);
+    console.add_key(KeyKind::Enter);
+    console.add_keys("Y");
+    testing::AnsweringDialogue dialogue(c.answers);
+    std::ostringstream err;
+    std::streambuf* const previous = std::cerr.rdbuf(err.rdbuf());
+    int status = -1;
+    {
+      Session session(console, dialogue);
+      status = run_conversion(session);
+      for (const WorkTable table : {WorkTable::Structure, WorkTable::Lines, WorkTable::Words, WorkTable::Geo,
+                                    WorkTable::Vertices}) {
+        EXPECT_FALSE(session.table(table).is_open()) << table_name(table);
+      }
+    }
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(status, kExitAbort);
+    EXPECT_EQ(dialogue.reports.size(), c.answers.size());
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(records("temp.dbf"), 3);
+    EXPECT_EQ(records("lines.dbf"), c.lines);
+    EXPECT_EQ(records("words.dbf"), c.words);
+    EXPECT_EQ(records("geo.dbf"), c.geo);
+    EXPECT_EQ(records("vertices.dbf"), c.vertices);
+    for (const char* output : {"citycoll.kml", "citycoll.txt", "inp_gps.txt", "pajek.net"}) {
+      EXPECT_FALSE(exists(output)) << output;
+    }
+  }
+}
+
 TEST(Robustness, WritesThatFailAreNamedAndTheRunDoesNotEndWithSuccess) {
   constexpr int kIncomplete = 3;
   const struct {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/session.h"
 #include "platform/table_store.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
@@ -185,12 +186,40 @@ TEST_F(TableImport, FileThatCannotBeOpened) {
   }
 }
 
-TEST_F(TableImport, AbortDuringImportStopsIt) {
-  context.report = [this](const RuntimeError&) { table.close(); };
-  import(kLinesFields, std::string(200, 'x') + "\nnext\n", ImportMode::Fixed);
-  EXPECT_FALSE(table.is_open());
-  ASSERT_TRUE(table.open("t.dbf"));
-  EXPECT_EQ(table.count(), 1);
+// Abort leaves the import at the report: the records before it stay, and so
+// does the one being filled, with the fields stored before the report; no
+// later line is read. Closing the table writes them with their count.
+TEST_F(TableImport, AbortLeavesTheImportAtTheReport) {
+  struct Case {
+    const char* label;
+    std::vector<FieldDef> fields;
+    std::string text;
+    ImportMode mode;
+    Rows rows;  // after the table is closed and opened again
+  };
+  const std::string name60(60, 'N');
+  const Case cases[] = {
+      {"first line too long", kLinesFields, std::string(200, 'x') + "\nnext\n", ImportMode::Fixed, {""}},
+      {"third line too long", kLinesFields, "one\ntwo\n" + std::string(161, 'x') + "\nnext\n", ImportMode::Fixed,
+       {"one", "two", ""}},
+      {"name too long after the numbers", kGeoFields, "1,2,a,v,3\n4,5," + name60 + ",w,6\n7,8,c,x,9\n",
+       ImportMode::Delimited, {"1.00000|2.00000|a|v|3.00000", "4.00000|5.00000|||0.00000"}},
+      {"number too wide", kGeoFields, "1,2,a,v,3\n123456,5,b,w,6\n", ImportMode::Delimited,
+       {"1.00000|2.00000|a|v|3.00000", "0.00000|0.00000|||0.00000"}},
+  };
+  context.report = [](const RuntimeError&) { throw RunAborted{}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    table.close();
+    make(c.fields);
+    write_file("temp.txt", c.text);
+    EXPECT_THROW(table.append_from("temp.txt", c.mode), RunAborted);
+    ASSERT_TRUE(table.is_open());
+    EXPECT_EQ(table.count(), static_cast<long>(c.rows.size()));
+    ASSERT_TRUE(table.close());
+    ASSERT_TRUE(table.open("t.dbf"));
+    EXPECT_EQ(c.mode == ImportMode::Fixed ? line_rows() : geo_rows(), c.rows);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/dbf_format.h"
+#include "platform/session.h"
 #include "platform/table_store.h"
 #include "tests/test_support.h"
 
@@ -225,15 +226,44 @@ TEST_F(TableStore, CharacterStorage) {
   }
 }
 
-TEST_F(TableStore, AbortDuringAReportClosesTheTableSafely) {
-  make({{"name", 'C', 3, 0, 0}});
-  table.append_blank();
-  context.report = [this](const RuntimeError&) { table.close(); };
-  table.assign("name", "too long");
-  EXPECT_FALSE(table.is_open());
-  ASSERT_TRUE(table.open("t.dbf"));
-  EXPECT_EQ(table.count(), 1);
-  EXPECT_EQ(table.text("name"), "   ");
+// Abort leaves the assignment by the exception the report throws: nothing of
+// the value is stored, the table stays open on its record, and the run that
+// catches it closes the table with its header written.
+TEST_F(TableStore, AbortLeavesTheAssignmentWithTheTableAsItStood) {
+  struct Case {
+    const char* label;
+    std::function<void(Table&)> assign;
+  };
+  const Case cases[] = {
+      {"text too long", [](Table& t) { t.assign("name", "too long"); }},
+      {"number too wide", [](Table& t) { t.assign("size", 12345.0); }},
+      {"number too wide, by position", [](Table& t) { t.assign_at(t.field_index("size"), -1e9); }},
+      {"not a number", [](Table& t) { t.assign("size", std::nan("")); }},
+  };
+  context.report = [](const RuntimeError&) { throw RunAborted{}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    make({{"name", 'C', 3, 0, 0}, {"size", 'N', 4, 1, 0}});
+    table.append_blank();
+    table.assign("name", "ab");
+    table.assign("size", 1.5);
+    table.append_blank();
+    EXPECT_THROW(c.assign(table), RunAborted);
+    ASSERT_TRUE(table.is_open());
+    EXPECT_EQ(table.recno(), 2);
+    EXPECT_EQ(table.text("name"), "   ");
+    EXPECT_EQ(table.text("size"), "    ");
+    ASSERT_TRUE(table.close());
+
+    EXPECT_EQ(u32_at(read_file("t.dbf"), 4), 2u);
+    ASSERT_TRUE(table.open("t.dbf"));
+    EXPECT_EQ(table.text("name"), "ab ");
+    EXPECT_EQ(table.text("size"), " 1.5");
+    table.skip();
+    EXPECT_EQ(table.text("name"), "   ");
+    EXPECT_EQ(table.text("size"), "    ");
+    table.close();
+  }
 }
 
 TEST_F(TableStore, GoToAndTheBlankRecord) {
