@@ -1,5 +1,5 @@
-// zelvora_phases: one zelvora run, its phases called in the order the
-// program calls them, each one timed.
+// zelvora_phases: one zelvora run, the program's own run_conversion(), with
+// each of its phases timed.
 //
 //   zelvora_phases REPORT
 //
@@ -10,12 +10,10 @@
 //   <phase> <wall time in microseconds> <user CPU time> <system CPU time>
 //
 // CPU times are in microseconds too, from getrusage(2) of this process, and a
-// last line "peak <KiB>" gives the peak resident set. The order of the calls
-// below is the run's own (convert/run.cpp) without its hold on the folder
-// and its checks on the folder and on the input names; the benchmark compares the files it leaves with
-// zelvora's, so that a change to the run that is not made here shows.
-// Exit status: 0, or 1 when a work table cannot be made or REPORT cannot be
-// written; 2 for bad arguments, or Abort in the error dialogue.
+// last line "peak <KiB>" gives the peak resident set. The phases and their
+// order are the run's own: it tells a RunObserver as each one ends.
+// Exit status: the run's (see run_conversion), or 1 when REPORT cannot be
+// written; 2 also for bad arguments.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -23,11 +21,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "convert/phases.h"
 #include "convert/run.h"
-#include "platform/byte_files.h"
 #include "platform/console.h"
 #include "platform/error_dialogue.h"
 #include "platform/session.h"
@@ -41,15 +38,15 @@ struct Timing {
   long long wall_us, user_us, sys_us;
 };
 
-// Times the phases run between one mark() and the next.
-class PhaseClock {
+// Times each phase from the end of the one before it.
+class PhaseClock : public zelvora::RunObserver {
  public:
   PhaseClock() { read(start_, usage_); }
-  void mark(const std::string& phase) {
+  void phase_done(std::string_view phase) override {
     std::chrono::steady_clock::time_point now;
     rusage usage{};
     read(now, usage);
-    timings.push_back({phase, std::chrono::duration_cast<std::chrono::microseconds>(now - start_).count(),
+    timings.push_back({std::string(phase), std::chrono::duration_cast<std::chrono::microseconds>(now - start_).count(),
                        microseconds(usage.ru_utime) - microseconds(usage_.ru_utime),
                        microseconds(usage.ru_stime) - microseconds(usage_.ru_stime)});
     start_ = now;
@@ -79,31 +76,10 @@ int main(int argc, char** argv) {
   Console& console = *std_console;
   ConsoleDialogue dialogue(console);
   PhaseClock clock;
-  try {
+  int status = 0;
+  {
     Session session(console, dialogue);
-    if (!make_work_tables(session)) return 1;
-    const FormAnswers answers = page_and_form(session);
-    clock.mark("tables-and-form");
-    load_inputs(session, answers);
-    clock.mark("load-inputs");
-    parse_network(session);
-    clock.mark("parse-network");
-    pair_labels(session);
-    clock.mark("pair-labels");
-    write_map_document(session, answers.values_as_widths);
-    session.files().erase(kKmlFile);
-    session.files().rename_new(kKmlCopy, kKmlFile);
-    session.close_all();
-    clock.mark("map-document");
-    write_map_service(session);
-    clock.mark("map-service");
-    write_network(session);
-    session.close_all();
-    session.echo_off();
-    console.flush();
-    clock.mark("network-file");
-  } catch (const RunAborted&) {
-    return kExitAbort;  // the session closed its tables and echo file as it went
+    status = run_conversion(session, &clock);
   }
   console.restore();
 
@@ -117,5 +93,5 @@ int main(int argc, char** argv) {
     std::cerr << "zelvora_phases: cannot write " << argv[1] << "\n";
     return 1;
   }
-  return 0;
+  return status;
 }

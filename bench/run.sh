@@ -24,8 +24,8 @@
 # shown: the cold figures are the first round's, the warm ones the fastest of
 # the later rounds. The floor ratio is run time over floor time, in one state.
 #
-# Last, zelvora_phases runs the same phases once more (warm) and times each
-# one; the files it leaves must be the sizes zelvora's were.
+# Last, zelvora_phases runs the same run once more (warm), timing each of its
+# phases; the files it leaves must be the sizes zelvora's were.
 #
 # A size is skipped, with a message, when the scratch disk has too little room
 # for it. Scratch folders are removed at the end. Exits non-zero when the
@@ -179,13 +179,13 @@ for size in "${sizes[@]}"; do
   (cd "$dir" && rm -f "${outputs[@]}" ./*.copy)
   rm -f "$report"
   (cd "$dir" && printf 'bench.net\nbench.txt\nY' | "$phases" "$report" >/dev/null) || true
-  if [ ! -s "$report" ]; then
+  if [ "$(grep -c -v '^peak ' "$report" 2>/dev/null)" != 7 ]; then
     echo "bench: zelvora_phases failed on $v vertices, $e arcs" >&2
     exit 1
   fi
   for f in "${outputs[@]}"; do
     if [ "$(stat -c %s "$dir/$f" 2>/dev/null || echo none)" != "${run_size[$f]}" ]; then
-      echo "bench: zelvora_phases left another $f than zelvora; bench/phases.cpp no longer runs what convert/run.cpp runs" >&2
+      echo "bench: zelvora_phases left another $f than zelvora" >&2
       exit 1
     fi
   done

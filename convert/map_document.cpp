@@ -1,7 +1,7 @@
 // The map document: a KML 2.2 text with one point placemark per `geo` record
 // and one line-string placemark per arc or edge line of `lines` after the head
 // that parsing marked deleted. It goes, as printed, straight through the copy
-// rules (EchoCopy) into "citycoll.txt", which the run then renames
+// rules (EchoCopy) into "citycoll.txt", which then takes the name
 // "citycoll.kml".
 //
 // Labels come from the user's files, in whatever encoding they were made: they
@@ -101,7 +101,7 @@ void print_closing(Session& session) {
 
 }  // namespace
 
-bool write_map_document(Session& session, bool values_as_widths) {
+void write_map_document(Session& session, bool values_as_widths) {
   Table& geo = session.table(WorkTable::Geo);
   Table& lines = session.table(WorkTable::Lines);
 
@@ -155,7 +155,11 @@ bool write_map_document(Session& session, bool values_as_widths) {
 
   print_closing(session);
   session.echo_copy(nullptr);
-  return kml.close();
+  // The finished document takes the name of the one it replaces. A document
+  // not written whole, or left under its working name, is noted.
+  if (!kml.close()) session.note_unwritten(kKmlFile);
+  session.files().erase(kKmlFile);
+  if (!session.files().rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
 }
 
 }  // namespace zelvora

@@ -63,10 +63,11 @@ ParsedNetwork parse_network(Session& session);
 // `geo`, record k into record k.
 void pair_labels(Session& session);
 // Writes the map document from the open `geo` and `lines` into
-// "citycoll.txt" as the copy of its echo (EchoCopy, Ctrl-Z removed);
-// "temp.txt" is erased. False when "citycoll.txt" could not be made or not
-// every byte reached it.
-bool write_map_document(Session& session, bool values_as_widths);
+// "citycoll.txt" as the copy of its echo (EchoCopy, Ctrl-Z removed), and
+// renames it "citycoll.kml", replacing an older one; "temp.txt" is erased.
+// When "citycoll.txt" could not be made, not every byte reached it, or it
+// could not be renamed, "citycoll.kml" is noted as unwritten.
+void write_map_document(Session& session, bool values_as_widths);
 // Writes the map-service data from `geo` and `vertices`, which it opens, into
 // the echo file "temp.txt" and, as the copy of that echo (EchoCopy, Ctrl-Z to
 // CR LF), into "inp_gps.txt"; closes every table. False when "inp_gps.txt"

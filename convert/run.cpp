@@ -90,48 +90,52 @@ int end_aborted_run(Session& session) {
   return kExitAbort;
 }
 
-// The run on a folder it holds.
-int run_phases(Session& session) {
+// The run on a folder it holds, its phases in their order.
+int run_phases(Session& session, RunObserver* observer) {
+  const auto done = [observer](std::string_view phase) {
+    if (observer != nullptr) observer->phase_done(phase);
+  };
   FileSystem& files = session.files();
   if (!folder_is_writable(files)) return kExitRefused;
   if (!make_work_tables(session)) {
     session.close_all();
     return kExitRefused;
   }
-
   const FormAnswers answers = page_and_form(session);
   if (input_is_own_file(files, answers.network_file) || input_is_own_file(files, answers.coordinates_file)) {
     session.close_all();
     return kExitRefused;
   }
+  done("tables-and-form");
 
   load_inputs(session, answers);
+  done("load-inputs");
   const ParsedNetwork network = parse_network(session);
+  done("parse-network");
   pair_labels(session);
-
-  if (!write_map_document(session, answers.values_as_widths)) session.note_unwritten(kKmlFile);
-  files.erase(kKmlFile);
-  if (!files.rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
+  done("pair-labels");
+  write_map_document(session, answers.values_as_widths);
   session.close_all();
-
-  if (!write_map_service(session)) session.note_unwritten(kServiceFile);
-
+  done("map-document");
+  write_map_service(session);
+  done("map-service");
   write_network(session);
-
   session.close_all();
   session.echo_off();
   session.console().flush();
+  done("network-file");
+
   tell_lines_not_drawn(network, answers.network_file);
   return all_written(session) ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace
 
-int run_conversion(Session& session) {
+int run_conversion(Session& session, RunObserver* observer) {
   const FolderHold hold = FolderHold::take();
   if (!folder_is_free(hold)) return kExitRefused;
   try {
-    return run_phases(session);
+    return run_phases(session, observer);
   } catch (const RunAborted&) {
     return end_aborted_run(session);
   }

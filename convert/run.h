@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zelvora {
 
@@ -22,6 +23,17 @@ inline constexpr int kExitRefused = 1;  // the run could not start, or would los
 inline constexpr int kExitAbort = 2;  // the user chose Abort in the error dialogue
 inline constexpr int kExitIncomplete = 3;  // a file of the run could not be written completely
 
+// Told as each phase of the run ends, with the phase's name; the benchmark
+// times the phases with it. The phases, in their order: "tables-and-form"
+// (the work tables, the page and the form, and the checks on the answers),
+// "load-inputs", "parse-network", "pair-labels", "map-document",
+// "map-service" and "network-file" (which ends with the final closing).
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  virtual void phase_done(std::string_view phase) = 0;
+};
+
 // Runs every phase, then closes every table and the echo file, holding the
 // current folder throughout (see FolderHold). Returns the exit status: 0 after a run, 1 when
 // another run holds the folder (nothing is touched then), the folder cannot be
@@ -33,6 +45,6 @@ inline constexpr int kExitIncomplete = 3;  // a file of the run could not be wri
 // closed as they stood, their headers written, the echo file is closed and
 // the console's output flushed; the outputs not yet made are not made, and no
 // message is added to the dialogue's.
-int run_conversion(Session& session);
+int run_conversion(Session& session, RunObserver* observer = nullptr);
 
 }  // namespace zelvora

@@ -37,15 +37,18 @@ struct MapRun {
   }
 
   // Runs the phase and returns the document as printed, an LF before each
-  // line. It goes straight into "citycoll.txt" by the copy rules: without
-  // the first LF and the Ctrl-Z bytes, and that must be well-formed XML.
+  // line. It goes straight into "citycoll.txt" by the copy rules, without
+  // the first LF and the Ctrl-Z bytes, which then becomes "citycoll.kml";
+  // that must be well-formed XML.
   std::string write(bool values_as_widths) {
     const std::size_t shown = console.transcript.size();
-    EXPECT_TRUE(write_map_document(session, values_as_widths));
+    write_map_document(session, values_as_widths);
+    EXPECT_TRUE(session.unwritten().empty());
     const std::string printed = console.transcript.substr(shown);
     std::string document = printed.substr(printed.empty() ? 0 : 1);
     std::erase(document, '\x1A');
-    const std::string kml = testing::read_file("citycoll.txt");
+    EXPECT_FALSE(testing::exists("citycoll.txt"));
+    const std::string kml = testing::read_file("citycoll.kml");
     EXPECT_EQ(kml, document);
     EXPECT_EQ(testing::xml_error(kml), "");
     return printed;
@@ -202,7 +205,6 @@ TEST(MapDocument, OnlyTheArcLinesAfterTheDeletedHeadInOrder) {
   }
   EXPECT_EQ(doc[doc.size() - 2], "</kml>");
   EXPECT_EQ(doc.back(), "");
-  EXPECT_FALSE(testing::exists("citycoll.kml"));
   EXPECT_FALSE(testing::exists("temp.txt"));
 }
 
