@@ -26,15 +26,11 @@ constexpr int kPositionDecimals = 5;
 
 // The part of a vertex line kept in the rewritten line: from two characters
 // before its first "_FACT" (any letter case) to the end; empty without one.
-// A "_FACT" at the very start keeps only the last character, and one at the
-// second keeps the whole line, as substr() (text.h) takes a start of -1 or 0:
-// from the text's last character, or from its first.
+// By substr's rules a "_FACT" at the very start keeps only the last
+// character (start -1), and one at the second keeps the whole line (start 0).
 std::string_view vertex_tail(std::string_view vertex_line) {
   const long p = pos_first_upper(vertex_line, "_FACT");
-  if (p == 0) return {};
-  if (p == 1) return vertex_line.substr(vertex_line.size() - 1);
-  if (p == 2) return vertex_line;
-  return vertex_line.substr(static_cast<std::size_t>(p - 3));
+  return p == 0 ? std::string_view() : substr_from_view(vertex_line, p - 2);
 }
 
 // Appends the x or y text: 8 wide at most (asterisks when wider), 5

@@ -75,11 +75,7 @@ long pos_first_upper(std::string_view text, std::string_view upper_what) {
   return found == text.end() ? 0 : static_cast<long>(found - text.begin()) + 1;
 }
 
-std::string substr_from(std::string_view text, long start) {
-  return substr(text, start, static_cast<long>(text.size()) + 1);
-}
-
-std::string substr(std::string_view text, long start, long length) {
+std::string_view substr_view(std::string_view text, long start, long length) {
   const long size = static_cast<long>(text.size());
   if (length < 1) return {};
   if (start == 0) start = 1;
@@ -90,7 +86,17 @@ std::string substr(std::string_view text, long start, long length) {
   if (start > size) return {};
   const long available = size - start + 1;
   if (length > available) length = available;
-  return std::string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
+  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+}
+
+std::string_view substr_from_view(std::string_view text, long start) {
+  return substr_view(text, start, static_cast<long>(text.size()) + 1);
+}
+
+std::string substr_from(std::string_view text, long start) { return std::string(substr_from_view(text, start)); }
+
+std::string substr(std::string_view text, long start, long length) {
+  return std::string(substr_view(text, start, length));
 }
 
 std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {

@@ -40,6 +40,9 @@ long pos_first_upper(std::string_view text, std::string_view upper_what);
 std::string substr_from(std::string_view text, long start);
 // The same, at most `length` bytes; a length below 1 gives "".
 std::string substr(std::string_view text, long start, long length);
+// The same two as views into `text`, for callers that only look at the part.
+std::string_view substr_from_view(std::string_view text, long start);
+std::string_view substr_view(std::string_view text, long start, long length);
 
 // Every occurrence of `what`, found left to right, replaced by `with`; the
 // result is not searched again. An empty `what` leaves the text unchanged.
