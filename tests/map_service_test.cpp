@@ -46,7 +46,7 @@ class MapServiceTest : public ::testing::Test {
 constexpr const char* kHeader = "type,latitude,longitude,name,desc,color,n,width,end_track";
 
 TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
-  testing::write_file("temp.txt", "the map document's echo, already copied");
+  testing::write_file("temp.txt", "an earlier run's echo, to be replaced");
   make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}}, {{1, 2, 3}});
 
   EXPECT_TRUE(write_map_service(session));

@@ -480,8 +480,8 @@ TEST(Robustness, WritesThatFailAreNamedAndTheRunDoesNotEndWithSuccess) {
     std::uint64_t file_size_limit;  // 0: none
     std::vector<std::string> named;
   } cases[] = {
-      // The echo of the map document stops at 8000 bytes in "temp.txt", and
-      // with it every output made from that file.
+      // No file may pass 8000 bytes: the example's `lines` and `words`, the
+      // map-service echo "temp.txt", "citycoll.kml" and "inp_gps.txt" stop short.
       {"files may not grow past 8000 bytes", [] {}, 8000, {"lines.dbf", "words.dbf", "temp.txt"}},
       {"a folder holds the name pajek.net", [] { mkdir("pajek.net", 0777); }, 0, {"pajek.net"}},
       {"a folder holds the name citycoll.kml", [] { mkdir("citycoll.kml", 0777); }, 0, {"citycoll.kml"}},
