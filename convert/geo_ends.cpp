@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "convert/work_table_layouts.h"
 #include "platform/table_store.h"
 #include "platform/text.h"
 
@@ -15,8 +16,10 @@ namespace {
 constexpr unsigned kEndBits = 18;  // kBatchEnds == 1 << kEndBits
 constexpr std::uint64_t kEndMask = (std::uint64_t{1} << kEndBits) - 1;
 
-constexpr int kCoordinateWidth = 10;
-constexpr int kCoordinateDecimals = 5;
+// A coordinate is held as a whole number of hundred-thousandths: the field's
+// decimals.
+static_assert(kCoordinateDecimals == 5, "a coordinate is held in hundred-thousandths");
+constexpr std::uint32_t kHundredThousand = 100000;
 
 // The record go_to(vertex) lands on; 0 for the blank record after the last.
 std::uint64_t record_for(double vertex, long count) {
@@ -27,7 +30,7 @@ std::uint64_t record_for(double vertex, long count) {
 // The coordinate of field `index` as the outputs write it, into `out`.
 void coordinate_text(std::string& out, const Table& geo, int index) {
   out.clear();
-  append_number_ltrim(out, geo.number_at(index), kCoordinateWidth, kCoordinateDecimals);
+  append_coordinate(out, geo.number_at(index));
 }
 
 // Appends `value` hundred-thousandths as the outputs write a coordinate: an
@@ -37,9 +40,9 @@ void append_hundred_thousandths(std::string& out, std::int32_t value) {
   char text[16];
   char* at = text;
   if (value < 0) *at++ = '-';
-  at = std::to_chars(at, text + sizeof text, magnitude / 100000).ptr;
+  at = std::to_chars(at, text + sizeof text, magnitude / kHundredThousand).ptr;
   *at++ = '.';
-  std::uint32_t decimals = magnitude % 100000;
+  std::uint32_t decimals = magnitude % kHundredThousand;
   for (int i = kCoordinateDecimals - 1; i >= 0; --i, decimals /= 10) at[i] = static_cast<char>('0' + decimals % 10);
   out.append(text, static_cast<std::size_t>(at + kCoordinateDecimals - text));
 }

@@ -18,15 +18,20 @@
 //  - After look_up(geo), word(k) is the label the k-th added end's record
 //    holds, trailing blanks removed; append_latit(out, k) and
 //    append_longit(out, k) append its coordinates as the outputs write them:
-//    the text append_number_ltrim(out, value, 10, 5) gives for the field's
-//    number. Where `geo` stands afterwards is not said: a walk of `geo`
+//    the text append_coordinate() (work_table_layouts.h) gives for the
+//    field's number. Where `geo` stands afterwards is not said: a walk of `geo`
 //    starts where its own code puts it.
 //  - Memory is bounded: at most kBatchEnds ends are held, and the records'
 //    form takes at most resident_bytes (or a batch's worth). The caller looks
 //    a batch up when full() and clear()s it before the next one.
 //  - `geo` must not change between the look-ups of one GeoEnds.
+//
+// walk_arc_batches() is the one walk of the arcs a batch at a time that the
+// outputs drawing arcs share: it fills a GeoEnds, looks it up, has each arc
+// of the batch written, and starts the next.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,5 +109,37 @@ class GeoEnds {
   std::vector<std::uint32_t> at_;
   std::string latit_text_, longit_text_, scratch_;  // while reading a record
 };
+
+// The arcs for walk_arc_batches(): the records that hold them, read one at a
+// time, and the writer of each arc.
+template <typename Walk>
+concept ArcBatchWalk = requires(Walk& walk, GeoEnds& ends, const GeoEnds& looked_up, std::size_t arc) {
+  // Whether the records have ended.
+  { walk.at_end() } -> std::same_as<bool>;
+  // Reads one record and moves past it. When it holds an arc, adds the arc's
+  // two ends to `ends`, first then second, and keeps what else the arc
+  // carries; otherwise adds nothing.
+  walk.read(ends);
+  // Writes arc `arc` of the batch, in the order read: its ends are 2 * arc
+  // and 2 * arc + 1 of `looked_up`.
+  walk.write(looked_up, arc);
+  // After the batch's arcs are written: forgets what they carried.
+  walk.end_batch();
+};
+
+// Walks the arcs from where `walk` stands to the end of its records, a batch
+// at a time: reads records until `ends` is full or they end, looks the
+// batch's ends up in `geo`, writes each arc of the batch in order and ends
+// the batch; then the next, while records remain.
+template <ArcBatchWalk Walk>
+void walk_arc_batches(Walk& walk, GeoEnds& ends, Table& geo) {
+  while (!walk.at_end()) {
+    ends.clear();
+    while (!walk.at_end() && !ends.full()) walk.read(ends);
+    ends.look_up(geo);
+    for (std::size_t arc = 0; 2 * arc < ends.size(); ++arc) walk.write(ends, arc);
+    walk.end_batch();
+  }
+}
 
 }  // namespace zelvora

@@ -10,12 +10,14 @@
 //
 // Lines are built in one reused buffer, and the `geo` records at the ends of
 // the arcs are looked up a batch of arcs at a time (geo_ends.h).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/geo_ends.h"
 #include "convert/phases.h"
+#include "convert/work_table_layouts.h"
 #include "platform/session.h"
 #include "platform/text.h"
 #include "platform/xml_text.h"
@@ -92,6 +94,58 @@ ArcSections sections_after_head(Table& lines, int line_field) {
   return sections;
 }
 
+// The line strings of the arcs of `lines` from where it stands, read by
+// `sections`, written a batch at a time (walk_arc_batches), each arc kept with
+// its width text until its batch is written.
+class LineStrings {
+ public:
+  LineStrings(Session& session, Table& lines, int line_field, ArcSections sections, bool values_as_widths,
+              std::string& out)
+      : session_(session),
+        lines_(lines),
+        line_field_(line_field),
+        sections_(sections),
+        values_as_widths_(values_as_widths),
+        out_(out) {}
+
+  bool at_end() const { return lines_.eof(); }
+  void read(GeoEnds& ends) {
+    if (sections_.next(lines_.text_at(line_field_), arc_)) {
+      ends.add(to_number(arc_.from));
+      ends.add(to_number(arc_.to));
+      width_at_.push_back(static_cast<std::uint32_t>(widths_.size()));
+      widths_.append(values_as_widths_ ? width_text(arc_.value) : std::string_view("1"));
+    }
+    lines_.skip();
+  }
+  void write(const GeoEnds& ends, std::size_t arc) {
+    const std::size_t begin = width_at_[arc];
+    const std::size_t end = arc + 1 < width_at_.size() ? width_at_[arc + 1] : widths_.size();
+    append_line_string(out_, std::string_view(widths_).substr(begin, end - begin), ends, 2 * arc, 2 * arc + 1, text_);
+    print_block_when_full(session_, out_);
+  }
+  void end_batch() {
+    print_block(session_, out_);
+    widths_.clear();
+    width_at_.clear();
+  }
+
+ private:
+  Session& session_;
+  Table& lines_;
+  const int line_field_;
+  ArcSections sections_;
+  const bool values_as_widths_;
+  std::string& out_;
+  ArcTokens arc_;
+  std::string text_;    // room for a description
+  std::string widths_;  // the width text of each arc of the batch
+  // Where each arc's width text begins in widths_. A width text is a part of
+  // its line, so a batch's widths take fewer than 2^32 bytes.
+  static_assert(std::uint64_t{GeoEnds::kBatchEnds / 2} * kLinesLayout[0].width < std::uint64_t{1} << 32);
+  std::vector<std::uint32_t> width_at_;
+};
+
 void print_closing(Session& session) {
   session.print("    </Folder>");
   session.print(" </Document>");
@@ -123,35 +177,10 @@ void write_map_document(Session& session, bool values_as_widths) {
   // `vertices`, in the same order.
   const DeletedRecordsHidden head_hidden(session, true);
   const int line_field = lines.field_index("line");
-  ArcSections sections = sections_after_head(lines, line_field);
+  const ArcSections sections = sections_after_head(lines, line_field);
+  LineStrings line_strings(session, lines, line_field, sections, values_as_widths, out);
   GeoEnds ends;
-  std::string widths;                 // the width text of each arc of the batch
-  std::vector<std::size_t> width_at;  // where each arc's width text begins in `widths`
-  ArcTokens arc;
-  std::string text;
-  while (!lines.eof()) {
-    ends.clear();
-    widths.clear();
-    width_at.clear();
-    while (!lines.eof() && !ends.full()) {
-      if (sections.next(lines.text_at(line_field), arc)) {
-        ends.add(to_number(arc.from));
-        ends.add(to_number(arc.to));
-        width_at.push_back(widths.size());
-        widths.append(values_as_widths ? width_text(arc.value) : std::string_view("1"));
-      }
-      lines.skip();
-    }
-    width_at.push_back(widths.size());
-    ends.look_up(geo);
-    const std::string_view all_widths = widths;
-    for (std::size_t k = 0; k + 1 < width_at.size(); ++k) {
-      const std::string_view width = all_widths.substr(width_at[k], width_at[k + 1] - width_at[k]);
-      append_line_string(out, width, ends, 2 * k, 2 * k + 1, text);
-      print_block_when_full(session, out);
-    }
-    print_block(session, out);
-  }
+  walk_arc_batches(line_strings, ends, geo);
 
   print_closing(session);
   session.echo_copy(nullptr);

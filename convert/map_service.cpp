@@ -10,6 +10,7 @@
 
 #include "convert/geo_ends.h"
 #include "convert/phases.h"
+#include "convert/work_table_layouts.h"
 #include "platform/session.h"
 #include "platform/text.h"
 
@@ -79,48 +80,68 @@ void print_waypoints(Session& session, Table& geo) {
   print_block(session, out);
 }
 
-// The `geo` records at the arc ends are looked up a batch of arcs at a time
-// (geo_ends.h); the rows come out in the order of `arcs`.
-void print_tracks(Session& session, Table& arcs, Table& geo) {
-  const int begin_field = arcs.field_index("begin");
-  const int end_field = arcs.field_index("end");
-  const int weight_field = arcs.field_index("weight");
-  GeoEnds ends;
-  std::vector<double> weights;
-  std::string rest;
-  std::string out;
-  arcs.go_top();
-  while (!arcs.eof()) {
-    ends.clear();
-    weights.clear();
-    while (!arcs.eof() && !ends.full()) {
-      ends.add(arcs.number_at(begin_field));
-      ends.add(arcs.number_at(end_field));
-      weights.push_back(arcs.number_at(weight_field));
-      arcs.skip();
-    }
-    ends.look_up(geo);
-    // The rows are built as lines joined with an LF before each (see
-    // Session::print_lines); a pair's rows share everything after the
-    // coordinates.
-    for (std::size_t k = 0; k < weights.size(); ++k) {
-      const std::size_t first = 2 * k;
-      const std::size_t second = 2 * k + 1;
-      rest.clear();
-      rest += ',';
-      rest += name_of(ends.word(first));
-      rest += "---";
-      rest += name_of(ends.word(second));
-      rest.append(",weight = ");
-      append_number_ltrim(rest, weights[k], 16, 0);
-      rest.append(",,,");
-      append_log(rest, weights[k]);
-      append_track_row(out, ends, first, rest, ",");
-      append_track_row(out, ends, second, rest, ",1\n");
-      print_block_when_full(session, out);
-    }
-    print_block(session, out);
+// The two-row track of each record of `arcs` from where it stands, written a
+// batch at a time (walk_arc_batches), each arc kept with its weight until its
+// batch is written.
+class Tracks {
+ public:
+  Tracks(Session& session, Table& arcs, std::string& out)
+      : session_(session),
+        arcs_(arcs),
+        begin_field_(arcs.field_index("begin")),
+        end_field_(arcs.field_index("end")),
+        weight_field_(arcs.field_index("weight")),
+        out_(out) {}
+
+  bool at_end() const { return arcs_.eof(); }
+  void read(GeoEnds& ends) {
+    ends.add(arcs_.number_at(begin_field_));
+    ends.add(arcs_.number_at(end_field_));
+    weights_.push_back(arcs_.number_at(weight_field_));
+    arcs_.skip();
   }
+  // The rows are built as lines joined with an LF before each (see
+  // Session::print_lines); a pair's rows share everything after the
+  // coordinates.
+  void write(const GeoEnds& ends, std::size_t arc) {
+    const std::size_t first = 2 * arc;
+    const std::size_t second = 2 * arc + 1;
+    rest_.clear();
+    rest_ += ',';
+    rest_ += name_of(ends.word(first));
+    rest_ += "---";
+    rest_ += name_of(ends.word(second));
+    rest_.append(",weight = ");
+    append_number_ltrim(rest_, weights_[arc], 16, 0);
+    rest_.append(",,,");
+    append_log(rest_, weights_[arc]);
+    append_track_row(out_, ends, first, rest_, ",");
+    append_track_row(out_, ends, second, rest_, ",1\n");
+    print_block_when_full(session_, out_);
+  }
+  void end_batch() {
+    print_block(session_, out_);
+    weights_.clear();
+  }
+
+ private:
+  Session& session_;
+  Table& arcs_;
+  const int begin_field_;
+  const int end_field_;
+  const int weight_field_;
+  std::string& out_;
+  std::vector<double> weights_;  // the weight of each arc of the batch
+  std::string rest_;             // what a pair's rows share
+};
+
+// The rows come out in the order of `arcs`.
+void print_tracks(Session& session, Table& arcs, Table& geo) {
+  std::string out;
+  Tracks tracks(session, arcs, out);
+  GeoEnds ends;
+  arcs.go_top();
+  walk_arc_batches(tracks, ends, geo);
 }
 
 }  // namespace

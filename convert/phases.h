@@ -21,10 +21,6 @@ inline constexpr const char* kKmlFile = "citycoll.kml";
 inline constexpr const char* kServiceFile = "inp_gps.txt";
 inline constexpr const char* kNetworkOut = "pajek.net";
 
-// A latitude or longitude as the outputs write it: the field's 10 wide and 5
-// decimals, leading blanks removed.
-inline void append_coordinate(std::string& out, double value) { append_number_ltrim(out, value, 10, 5); }
-
 // Long runs of output are built in one buffer as lines joined with an LF
 // before each (see Session::print_lines) and printed a piece of about
 // kPrintChunk bytes at a time, so memory stays bounded and calls are few.

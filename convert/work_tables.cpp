@@ -1,29 +1,32 @@
 // The work tables: each is made from the structure table `temp`, whose rows
 // name its fields. They are made afresh on every run and left in the folder.
+#include <algorithm>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "convert/phases.h"
+#include "convert/work_table_layouts.h"
 #include "platform/session.h"
+#include "platform/text.h"
 
 namespace zelvora {
 
 namespace {
 
-struct StructureRow {
-  const char* name;
-  const char* type;
-  int width;
-  int decimals;  // -1: left blank, which counts as 0
-};
+// `words` is made from the structure that still holds the rows of `lines`.
+constexpr std::span<const WorkField> kWordsOwnFields = std::span(kWordsLayout).subspan(std::size(kLinesLayout));
+static_assert(std::ranges::equal(std::span(kWordsLayout).first(std::size(kLinesLayout)), kLinesLayout),
+              "words begins with the fields of lines");
 
-void add_rows(Table& structure, std::initializer_list<StructureRow> rows) {
-  for (const StructureRow& row : rows) {
+// Appends a row of the structure table for each field, in order.
+void add_rows(Table& structure, std::span<const WorkField> fields) {
+  for (const WorkField& field : fields) {
     structure.append_blank();
-    structure.assign("field_name", row.name);
-    structure.assign("field_type", row.type);
-    structure.assign("field_len", static_cast<double>(row.width));
-    if (row.decimals >= 0) structure.assign("field_dec", static_cast<double>(row.decimals));
+    structure.assign("field_name", field.name);
+    structure.assign("field_type", std::string_view(&field.type, 1));
+    structure.assign("field_len", static_cast<double>(field.width));
+    if (field.decimals != 0) structure.assign("field_dec", static_cast<double>(field.decimals));
   }
 }
 
@@ -42,37 +45,37 @@ bool made(bool ok, WorkTable table) {
   return ok;
 }
 
-// Makes `temp` afresh, holding `rows`.
-bool make_structure(Session& session, std::initializer_list<StructureRow> rows) {
+// Makes `temp` afresh, holding a row for each field of `layout`.
+bool make_structure(Session& session, std::span<const WorkField> layout) {
   erase_table_file(session.files(), WorkTable::Structure);
   if (!made(session.make_structure(), WorkTable::Structure)) return false;
-  add_rows(session.table(WorkTable::Structure), rows);
+  add_rows(session.table(WorkTable::Structure), layout);
   return true;
 }
 
 }  // namespace
 
+std::vector<FieldDef> field_defs(std::span<const WorkField> layout) {
+  std::vector<FieldDef> fields;
+  for (const WorkField& field : layout) {
+    fields.push_back(FieldDef{upper(field.name), upper(std::string(1, field.type))[0], field.width, field.decimals, 0});
+  }
+  return fields;
+}
+
 bool make_work_tables(Session& session) {
-  if (!make_structure(session, {{"line", "c", 160, -1}})) return false;
+  if (!make_structure(session, kLinesLayout)) return false;
   if (!made(session.make_from_structure(WorkTable::Lines), WorkTable::Lines)) return false;
 
-  // `words` is made from the structure that still holds the row of `lines`,
-  // so its whole vertex line comes first.
+  // `words`: the structure still holds the rows of `lines`; its own follow.
   if (!made(session.open(WorkTable::Structure), WorkTable::Structure)) return false;
-  add_rows(session.table(WorkTable::Structure),
-           {{"word", "c", 80, -1}, {"varname", "c", 10, -1}, {"size", "n", 12, 5}});
+  add_rows(session.table(WorkTable::Structure), kWordsOwnFields);
   if (!made(session.make_from_structure(WorkTable::Words), WorkTable::Words)) return false;
 
-  if (!make_structure(session, {{"latit", "n", 10, 5},
-                                {"longit", "n", 10, 5},
-                                {"word", "c", 50, -1},
-                                {"varname", "c", 70, -1},
-                                {"size", "n", 12, 5}})) {
-    return false;
-  }
+  if (!make_structure(session, kGeoLayout)) return false;
   if (!made(session.make_from_structure(WorkTable::Geo), WorkTable::Geo)) return false;
 
-  if (!make_structure(session, {{"begin", "n", 10, -1}, {"end", "n", 10, -1}, {"weight", "n", 16, -1}})) return false;
+  if (!make_structure(session, kVerticesLayout)) return false;
   erase_table_file(session.files(), WorkTable::Vertices);
   return made(session.make_from_structure(WorkTable::Vertices), WorkTable::Vertices);
 }

@@ -6,23 +6,21 @@
 #include <vector>
 
 #include "convert/geo_ends.h"
+#include "convert/work_table_layouts.h"
 #include "platform/dbf_format.h"
 #include "platform/table_store.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
-#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
 
 using testing::ScratchFolder;
 
-using testing::kGeoFields;
-
 // A coordinate as the outputs write it.
 std::string coordinate_text(double value) {
   std::string text;
-  append_number_ltrim(text, value, 10, 5);
+  append_coordinate(text, value);
   return text;
 }
 
@@ -49,7 +47,7 @@ class GeoEndsTest : public ::testing::TestWithParam<std::size_t> {
   // Records 1..n: latitude k / 100, longitude -k / 100, label "city k" with
   // trailing blanks.
   void make_geo(int n) {
-    ASSERT_TRUE(Table::write_empty(FileSystem::real(), "geo.dbf", kGeoFields));
+    ASSERT_TRUE(Table::write_empty(FileSystem::real(), "geo.dbf", field_defs(kGeoLayout)));
     ASSERT_TRUE(geo.open("geo.dbf"));
     for (int k = 1; k <= n; ++k) {
       geo.append_blank();
@@ -155,7 +153,7 @@ TEST_P(GeoEndsTest, OddFieldTextsAreWrittenAsTheirNumbersGive) {
   geo.close();
   std::string bytes = testing::read_file("geo.dbf");
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t at = dbf::header_length(kGeoFields.size()) + k * record_length + 1;
+    const std::size_t at = dbf::header_length(std::size(kGeoLayout)) + k * record_length + 1;
     bytes.replace(at, 10, texts[k]);                 // latit
     bytes.replace(at + 10, 10, texts[(k + 1) % n]);  // longit
   }
@@ -173,6 +171,85 @@ TEST_P(GeoEndsTest, OddFieldTextsAreWrittenAsTheirNumbersGive) {
   EXPECT_EQ(latit(ends, 13), "21474.83640");
   EXPECT_EQ(latit(ends, 14), "21474.83650");
   EXPECT_EQ(latit(ends, 18).size(), 309u + 6u);
+}
+
+// Records for walk_arc_batches, each holding an arc or not. Arc n joins the
+// places place(n, 0) and place(n, 1) and carries n; the walk notes what it is
+// given to write and where each batch ends.
+struct RecordedWalk {
+  std::vector<bool> holds_arc;
+  std::size_t next = 0;                 // the record read next
+  std::size_t arcs_read = 0;
+  std::vector<std::size_t> carried;     // the numbers of the batch's arcs
+  std::vector<std::size_t> written;     // the arcs written, by number
+  std::size_t written_in_batch = 0;
+  std::vector<std::size_t> batches;     // how many arcs each batch wrote
+  std::vector<std::string> wrong_ends;  // arcs whose ends were looked up wrong
+
+  static std::string place(std::size_t arc, int end) { return "city " + std::to_string((arc * (end + 3)) % 7 + 1); }
+
+  bool at_end() const { return next == holds_arc.size(); }
+  void read(GeoEnds& ends) {
+    if (holds_arc[next++]) {
+      ends.add(static_cast<double>((arcs_read * 3) % 7 + 1));
+      ends.add(static_cast<double>((arcs_read * 4) % 7 + 1));
+      carried.push_back(arcs_read++);
+    }
+  }
+  void write(const GeoEnds& ends, std::size_t arc) {
+    const std::size_t number = carried.at(arc);
+    written.push_back(number);
+    ++written_in_batch;
+    if (ends.word(2 * arc) != place(number, 0) || ends.word(2 * arc + 1) != place(number, 1)) {
+      wrong_ends.push_back(std::to_string(number));
+    }
+  }
+  void end_batch() {
+    batches.push_back(written_in_batch);
+    written_in_batch = 0;
+    carried.clear();
+  }
+};
+
+// A batch holds as many arcs as fill the ends; records without an arc may
+// stand anywhere, the first and the last included.
+TEST_P(GeoEndsTest, ArcsAreWalkedInBatchesInTheirOrder) {
+  make_geo(7);
+  constexpr std::size_t kArcs = GeoEnds::kBatchEnds / 2;  // a full batch
+  struct Case {
+    const char* label;
+    std::size_t arcs;
+    std::size_t records_after;  // records without an arc after the last arc
+    std::vector<std::size_t> batches;
+  };
+  const Case cases[] = {
+      {"no records", 0, 0, {}},
+      {"records without arcs only", 0, 3, {0}},
+      {"one arc", 1, 0, {1}},
+      {"one short of a full batch", kArcs - 1, 1, {kArcs - 1}},
+      {"a full batch", kArcs, 0, {kArcs}},
+      {"a full batch, then records without arcs", kArcs, 2, {kArcs, 0}},
+      {"one past a full batch", kArcs + 1, 0, {kArcs, 1}},
+      {"two full batches and one", 2 * kArcs + 1, 1, {kArcs, kArcs, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RecordedWalk walk;
+    // A record without an arc before every fourth arc, the first one and the
+    // one after a full batch among them.
+    for (std::size_t arc = 0; arc < c.arcs; ++arc) {
+      if (arc % 4 == 0) walk.holds_arc.push_back(false);
+      walk.holds_arc.push_back(true);
+    }
+    walk.holds_arc.insert(walk.holds_arc.end(), c.records_after, false);
+    GeoEnds ends(GetParam());
+    walk_arc_batches(walk, ends, geo);
+    EXPECT_TRUE(walk.at_end());
+    EXPECT_EQ(walk.batches, c.batches);
+    ASSERT_EQ(walk.written.size(), c.arcs);
+    for (std::size_t arc = 0; arc < c.arcs; ++arc) ASSERT_EQ(walk.written[arc], arc);
+    EXPECT_EQ(walk.wrong_ends, std::vector<std::string>());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldWholeOrInBatches, GeoEndsTest, ::testing::Values(GeoEnds::kResidentBytes, 0, 40000),

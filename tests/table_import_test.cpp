@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "convert/work_table_layouts.h"
 #include "platform/session.h"
 #include "platform/table_store.h"
 #include "platform/text.h"
 #include "tests/test_support.h"
-#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
 
-using testing::kGeoFields;  // the run's own layout of `geo`
 using testing::ScratchFolder;
 using testing::write_file;
 
-const std::vector<FieldDef> kLinesFields = {{"line", 'C', 160, 0, 0}};
+// The run's own layouts of `geo` and `lines`.
+const std::vector<FieldDef> kGeoFields = field_defs(kGeoLayout);
+const std::vector<FieldDef> kLinesFields = field_defs(kLinesLayout);
 
 class TableImport : public testing::TableTest {
  protected:

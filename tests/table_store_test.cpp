@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "convert/work_table_layouts.h"
 #include "platform/dbf_format.h"
 #include "platform/session.h"
 #include "platform/table_store.h"
@@ -16,11 +17,9 @@ using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
 
-const std::vector<FieldDef> kGeoFields = {{"latit", 'n', 10, 5, 0},
-                                          {"longit", 'n', 10, 5, 0},
-                                          {"word", 'c', 50, 0, 0},
-                                          {"varname", 'c', 70, 0, 0},
-                                          {"size", 'n', 12, 5, 0}};
+// The run's layout of `geo`: a table of mixed fields whose sizes the tests
+// below know.
+const std::vector<FieldDef> kGeoFields = field_defs(kGeoLayout);
 const std::vector<FieldDef> kNameFields = {{"name", 'C', 6, 0, 0}};
 
 unsigned at(const std::string& bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
@@ -88,11 +87,10 @@ TEST_F(TableStore, WorkTableSizes) {
   const Case cases[] = {
       {"temp", {{"field_name", 'c', 10, 0, 0}, {"field_type", 'c', 1, 0, 0}, {"field_len", 'n', 3, 0, 0},
                 {"field_dec", 'n', 4, 0, 0}}, 161, 19},
-      {"lines", {{"line", 'c', 160, 0, 0}}, 65, 161},
-      {"words", {{"line", 'c', 160, 0, 0}, {"word", 'c', 80, 0, 0}, {"varname", 'c', 10, 0, 0},
-                 {"size", 'n', 12, 5, 0}}, 161, 263},
+      {"lines", field_defs(kLinesLayout), 65, 161},
+      {"words", field_defs(kWordsLayout), 161, 263},
       {"geo", kGeoFields, 193, 153},
-      {"vertices", {{"begin", 'n', 10, 0, 0}, {"end", 'n', 10, 0, 0}, {"weight", 'n', 16, 0, 0}}, 129, 37},
+      {"vertices", field_defs(kVerticesLayout), 129, 37},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -468,6 +466,15 @@ TEST_F(TableStore, ATableIsKnownByItsLayoutWhateverItsCountAndLength) {
     return b;
   };
   const std::size_t word = 32 + 2 * 32;  // the third descriptor
+  // The same fields, named and typed in other letter cases and with blanks.
+  std::vector<FieldDef> other_case = kGeoFields;
+  other_case[0].name = "Latit";
+  other_case[1].type = 'n';
+  other_case[2] = {" word ", 'c', other_case[2].width, 0, 0};
+  other_case[3].name = "varname";
+  other_case[4] = {"size", 'n', other_case[4].width, other_case[4].decimals, 0};
+  std::vector<FieldDef> other_decimals = kGeoFields;
+  other_decimals[4].decimals -= 1;
   struct Case {
     const char* label;
     std::string bytes;
@@ -481,9 +488,7 @@ TEST_F(TableStore, ATableIsKnownByItsLayoutWhateverItsCountAndLength) {
       {"last record cut short", good.substr(0, good.size() - 100), kGeoFields, true},
       {"header and half a record", good.substr(0, 193 + 70), kGeoFields, true},
       {"bytes after the records", good + "partly written page", kGeoFields, true},
-      {"field names in another case", good, {{"Latit", 'N', 10, 5, 0}, {"LONGIT", 'n', 10, 5, 0},
-                                             {" word ", 'c', 50, 0, 0}, {"varname", 'C', 70, 0, 0},
-                                             {"size", 'n', 12, 5, 0}}, true},
+      {"field names in another case", good, other_case, true},
       {"version", with(0, 0x83), kGeoFields, false},
       {"header length", with(8, static_cast<char>(225)), kGeoFields, false},
       {"record length", with(10, static_cast<char>(152)), kGeoFields, false},
@@ -496,8 +501,7 @@ TEST_F(TableStore, ATableIsKnownByItsLayoutWhateverItsCountAndLength) {
       {"empty", "", kGeoFields, false},
       {"not a table", "my own notes, not a table at all, but longer than a header of one field", kGeoFields, false},
       {"fewer fields asked", good, {kGeoFields.begin(), kGeoFields.end() - 1}, false},
-      {"another field asked", good, {{"latit", 'n', 10, 5, 0}, {"longit", 'n', 10, 5, 0}, {"word", 'c', 50, 0, 0},
-                                     {"varname", 'c', 70, 0, 0}, {"size", 'n', 12, 4, 0}}, false},
+      {"another field asked", good, other_decimals, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

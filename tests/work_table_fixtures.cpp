@@ -6,12 +6,6 @@
 
 namespace zelvora::testing {
 
-const std::vector<FieldDef> kGeoFields = {{"LATIT", 'N', 10, 5, 0},
-                                          {"LONGIT", 'N', 10, 5, 0},
-                                          {"WORD", 'C', 50, 0, 0},
-                                          {"VARNAME", 'C', 70, 0, 0},
-                                          {"SIZE", 'N', 12, 5, 0}};
-
 void make_work_tables_holding(Session& session, const WorkTableRows& rows) {
   ASSERT_TRUE(make_work_tables(session));
 

@@ -1,18 +1,15 @@
 // Work tables as the run's phases find them, filled with a test's records.
 // The tables are made as the run makes them (make_work_tables), so they have
-// the run's layouts; a test then gives only the records that matter to it.
+// the run's layouts (convert/work_table_layouts.h); a test then gives only the
+// records that matter to it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/session.h"
-#include "platform/table_store.h"
 
 namespace zelvora::testing {
-
-// The layout of `geo` as the run makes it.
-extern const std::vector<FieldDef> kGeoFields;
 
 // A record of `geo`; the variable name is left blank.
 struct GeoRow {

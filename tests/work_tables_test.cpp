@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 
 #include "convert/phases.h"
+#include "convert/work_table_layouts.h"
 #include "platform/dbf_format.h"
 #include "platform/session.h"
 #include "tests/test_support.h"
-#include "tests/work_table_fixtures.h"
 
 namespace zelvora {
 namespace {
@@ -101,7 +102,24 @@ TEST_F(WorkTables, DescriptorsNameTheFieldsInOrder) {
     EXPECT_EQ(static_cast<unsigned char>(desc[16]), d.width);
     EXPECT_EQ(static_cast<unsigned char>(desc[17]), d.decimals);
   }
-  EXPECT_TRUE(Table::has_layout(FileSystem::real(), "geo.dbf", testing::kGeoFields)) << "the tests' layout of geo";
+}
+
+// The layouts that the tests and the run's code take the tables' fields from
+// are those of the files made.
+TEST_F(WorkTables, FilesHoldTheLayoutsTheCodeNames) {
+  make();
+  const struct {
+    const char* file;
+    std::span<const WorkField> layout;
+  } cases[] = {
+      {"lines.dbf", kLinesLayout},
+      {"words.dbf", kWordsLayout},
+      {"geo.dbf", kGeoLayout},
+      {"vertices.dbf", kVerticesLayout},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Table::has_layout(FileSystem::real(), c.file, field_defs(c.layout))) << c.file;
+  }
 }
 
 TEST_F(WorkTables, StructureTableKeepsTheLastRowsAsWritten) {
