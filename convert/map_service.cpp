@@ -148,9 +148,9 @@ void print_tracks(Session& session, Table& arcs, Table& geo) {
 
 bool write_map_service(Session& session) {
   session.open(WorkTable::Geo);
-  session.open(WorkTable::Vertices);
+  session.open(WorkTable::Arcs);
   Table& geo = session.table(WorkTable::Geo);
-  Table& arcs = session.table(WorkTable::Vertices);
+  Table& arcs = session.table(WorkTable::Arcs);
 
   session.files().erase(kTempText);
   session.echo_on(kTempText);

@@ -49,8 +49,8 @@ inline constexpr WorkField kGeoLayout[] = {{"latit", 'n', kCoordinateWidth, kCoo
                                            {"varname", 'c', 70, 0},
                                            {"size", 'n', 12, 5}};
 
-// `vertices`: one record per arc or edge line.
-inline constexpr WorkField kVerticesLayout[] = {{"begin", 'n', 10, 0}, {"end", 'n', 10, 0}, {"weight", 'n', 16, 0}};
+// `vertices`, which holds the arcs: one record per arc or edge line.
+inline constexpr WorkField kArcsLayout[] = {{"begin", 'n', 10, 0}, {"end", 'n', 10, 0}, {"weight", 'n', 16, 0}};
 
 // A latitude or longitude as the outputs write it: the text of the field's
 // width and decimals, leading blanks removed.

@@ -75,9 +75,9 @@ bool make_work_tables(Session& session) {
   if (!make_structure(session, kGeoLayout)) return false;
   if (!made(session.make_from_structure(WorkTable::Geo), WorkTable::Geo)) return false;
 
-  if (!make_structure(session, kVerticesLayout)) return false;
-  erase_table_file(session.files(), WorkTable::Vertices);
-  return made(session.make_from_structure(WorkTable::Vertices), WorkTable::Vertices);
+  if (!make_structure(session, kArcsLayout)) return false;
+  erase_table_file(session.files(), WorkTable::Arcs);
+  return made(session.make_from_structure(WorkTable::Arcs), WorkTable::Arcs);
 }
 
 }  // namespace zelvora

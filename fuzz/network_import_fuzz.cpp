@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (session.table(WorkTable::Words).count() > marked) fuzz::fail("more vertices than lines in the vertex block");
-  if (session.table(WorkTable::Vertices).count() > expected - marked) fuzz::fail("more arcs than lines after the vertex block");
+  if (session.table(WorkTable::Arcs).count() > expected - marked) fuzz::fail("more arcs than lines after the vertex block");
 
   if (!session.close_all()) fuzz::fail("a table was not written completely");
   if (fuzz::check_table_file("lines.dbf") != expected) fuzz::fail("lines.dbf lost records");

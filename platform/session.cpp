@@ -12,7 +12,7 @@ const char* table_name(WorkTable table) {
     case WorkTable::Lines: return "lines";
     case WorkTable::Words: return "words";
     case WorkTable::Geo: return "geo";
-    case WorkTable::Vertices: return "vertices";
+    case WorkTable::Arcs: return "vertices";
   }
   return "";
 }
@@ -20,7 +20,7 @@ const char* table_name(WorkTable table) {
 namespace {
 
 constexpr WorkTable kAllTables[] = {WorkTable::Structure, WorkTable::Lines, WorkTable::Words, WorkTable::Geo,
-                                    WorkTable::Vertices};
+                                    WorkTable::Arcs};
 static_assert(std::size(kAllTables) == kWorkTables);
 
 std::string dbf_name(WorkTable table) { return std::string(table_name(table)) + ".dbf"; }

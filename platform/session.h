@@ -46,14 +46,15 @@ namespace zelvora {
 // that catches those takes it for a failure of its own.
 struct RunAborted {};
 
-// The run's tables. Their names reach the files, so they stay as they are:
-// `vertices` holds the arcs and edges.
+// The run's tables, each named in code for what it holds. Their file names
+// reach the folder, so they stay as they are: the arcs and edges are in
+// "vertices.dbf".
 enum class WorkTable {
   Structure,  // "temp": one row per field of the table made from it
   Lines,      // "lines": the network file, one record per line
-  Words,      // "words": the vertex lines, with label, variable name and size
+  Words,      // "words": the vertex lines, each whole, with label, variable name and size
   Geo,        // "geo": the coordinates, with the labels paired to them
-  Vertices,   // "vertices": one record per arc/edge line: begin, end, weight
+  Arcs,       // "vertices": one record per arc or edge: begin, end, weight
 };
 inline constexpr int kWorkTables = 5;
 

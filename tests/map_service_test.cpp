@@ -62,7 +62,7 @@ TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
   EXPECT_EQ(console.transcript, expected) << "every row is shown as it is written";
   EXPECT_EQ(testing::read_file("inp_gps.txt"), expected.substr(1)) << "the copy, made in the same pass";
   for (const WorkTable table : {WorkTable::Structure, WorkTable::Lines, WorkTable::Words, WorkTable::Geo,
-                                 WorkTable::Vertices}) {
+                                 WorkTable::Arcs}) {
     EXPECT_FALSE(session.table(table).is_open()) << table_name(table) << " left open";
   }
 }

@@ -60,8 +60,8 @@ class ParsePair : public ::testing::Test {
     ASSERT_TRUE(s.open(WorkTable::Words));
     for (Table& t = s.table(WorkTable::Words); !t.eof(); t.skip())
       words.push_back({rtrim(t.text("word")), rtrim(t.text("varname")), t.number("size"), rtrim(t.text("line"))});
-    ASSERT_TRUE(s.open(WorkTable::Vertices));
-    for (Table& t = s.table(WorkTable::Vertices); !t.eof(); t.skip()) arcs.push_back({t.number("begin"), t.number("end"), t.number("weight")});
+    ASSERT_TRUE(s.open(WorkTable::Arcs));
+    for (Table& t = s.table(WorkTable::Arcs); !t.eof(); t.skip()) arcs.push_back({t.number("begin"), t.number("end"), t.number("weight")});
     ASSERT_TRUE(s.open(WorkTable::Geo));
     for (Table& t = s.table(WorkTable::Geo); !t.eof(); t.skip())
       geo.push_back({t.number("latit"), t.number("longit"), t.text("word"), t.text("varname"), t.number("size")});

@@ -453,7 +453,7 @@ TEST(Robustness, AbortEndsTheRunWithItsTablesClosedWhole) {
       Session session(console, dialogue);
       status = run_conversion(session);
       for (const WorkTable table : {WorkTable::Structure, WorkTable::Lines, WorkTable::Words, WorkTable::Geo,
-                                    WorkTable::Vertices}) {
+                                    WorkTable::Arcs}) {
         EXPECT_FALSE(session.table(table).is_open()) << table_name(table);
       }
     }

@@ -90,7 +90,7 @@ TEST_F(TableStore, WorkTableSizes) {
       {"lines", field_defs(kLinesLayout), 65, 161},
       {"words", field_defs(kWordsLayout), 161, 263},
       {"geo", kGeoFields, 193, 153},
-      {"vertices", field_defs(kVerticesLayout), 129, 37},
+      {"vertices", field_defs(kArcsLayout), 129, 37},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -28,7 +28,7 @@ void make_work_tables_holding(Session& session, const WorkTableRows& rows) {
     geo.assign("word", row.word);
     geo.assign("size", row.size);
   }
-  Table& arcs = session.table(WorkTable::Vertices);
+  Table& arcs = session.table(WorkTable::Arcs);
   for (const ArcRow& arc : rows.arcs) {
     arcs.append_blank();
     arcs.assign("begin", arc.begin);

@@ -17,7 +17,7 @@ using testing::read_file;
 using testing::ScratchFolder;
 using testing::ScriptedConsole;
 
-constexpr WorkTable kFilled[] = {WorkTable::Lines, WorkTable::Words, WorkTable::Geo, WorkTable::Vertices};
+constexpr WorkTable kFilled[] = {WorkTable::Lines, WorkTable::Words, WorkTable::Geo, WorkTable::Arcs};
 
 struct TableShape {
   const char* file;
@@ -115,7 +115,7 @@ TEST_F(WorkTables, FilesHoldTheLayoutsTheCodeNames) {
       {"lines.dbf", kLinesLayout},
       {"words.dbf", kWordsLayout},
       {"geo.dbf", kGeoLayout},
-      {"vertices.dbf", kVerticesLayout},
+      {"vertices.dbf", kArcsLayout},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(Table::has_layout(FileSystem::real(), c.file, field_defs(c.layout))) << c.file;
