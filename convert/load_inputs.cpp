@@ -7,11 +7,7 @@
 
 namespace zelvora {
 
-void load_inputs(Session& session, const FormAnswers& answers) {
-  Table& geo = session.table(WorkTable::Geo);
-  Table& lines = session.table(WorkTable::Lines);
-  FileSystem& files = session.files();
-
+void load_inputs(FileSystem& files, const FormAnswers& answers, Table& geo, Table& lines) {
   files.erase(kTempText);
   copy_file(files, answers.coordinates_file, kTempText);
   geo.append_from(kTempText, ImportMode::Delimited);

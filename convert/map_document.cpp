@@ -155,10 +155,7 @@ void print_closing(Session& session) {
 
 }  // namespace
 
-void write_map_document(Session& session, bool values_as_widths) {
-  Table& geo = session.table(WorkTable::Geo);
-  Table& lines = session.table(WorkTable::Lines);
-
+void write_map_document(Session& session, Table& geo, Table& lines, bool values_as_widths) {
   session.files().erase(kTempText);
   session.files().erase(kKmlFile);
   EchoCopy kml(session.files(), kKmlCopy, CtrlZ::Remove);

@@ -146,12 +146,7 @@ void print_tracks(Session& session, Table& arcs, Table& geo) {
 
 }  // namespace
 
-bool write_map_service(Session& session) {
-  session.open(WorkTable::Geo);
-  session.open(WorkTable::Arcs);
-  Table& geo = session.table(WorkTable::Geo);
-  Table& arcs = session.table(WorkTable::Arcs);
-
+void write_map_service(Session& session, Table& geo, Table& arcs) {
   session.files().erase(kTempText);
   session.echo_on(kTempText);
   EchoCopy service(session.files(), kServiceFile, CtrlZ::ToCrLf);
@@ -162,8 +157,7 @@ bool write_map_service(Session& session) {
   print_tracks(session, arcs, geo);
   session.echo_copy(nullptr);
   session.echo_off();
-  session.close_all();
-  return service.close();
+  if (!service.close()) session.note_unwritten(kServiceFile);
 }
 
 }  // namespace zelvora

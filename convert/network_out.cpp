@@ -64,13 +64,7 @@ void append_vertex_line(std::string& out, const Table& geo, std::string_view tai
 
 }  // namespace
 
-void write_network(Session& session) {
-  session.open(WorkTable::Lines);
-  session.open(WorkTable::Words);
-  session.open(WorkTable::Geo);
-  Table& lines = session.table(WorkTable::Lines);
-  Table& words = session.table(WorkTable::Words);
-  Table& geo = session.table(WorkTable::Geo);
+void write_network(Session& session, Table& lines, Table& words, Table& geo) {
   const int line_field = lines.field_index("line");
   const int words_line_field = words.field_index("line");
 

@@ -6,10 +6,7 @@
 
 namespace zelvora {
 
-void pair_labels(Session& session) {
-  Table& words = session.table(WorkTable::Words);
-  Table& geo = session.table(WorkTable::Geo);
-
+void pair_labels(Table& words, Table& geo) {
   // When `words` runs out first it stays on its blank record, so the remaining
   // rows get a blank label and name and size 0.
   words.go_top();

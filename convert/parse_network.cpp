@@ -25,11 +25,7 @@ double size_factor(const std::string& vertex_line, bool& found) {
 
 }  // namespace
 
-ParsedNetwork parse_network(Session& session) {
-  Table& lines = session.table(WorkTable::Lines);
-  Table& words = session.table(WorkTable::Words);
-  Table& arcs = session.table(WorkTable::Arcs);
-
+ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs) {
   const int line_field = lines.field_index("line");
   lines.locate([&] { return opens_vertex_section(lines.text_at(line_field)); });
   lines.skip();

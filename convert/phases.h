@@ -35,42 +35,45 @@ inline void print_block_when_full(Session& session, std::string& out) {
   if (out.size() >= kPrintChunk) print_block(session, out);
 }
 
+// Each phase works on the tables it is given, open; where each walk of a
+// table starts is set by the phase itself. Which tables are open when, and
+// for which phase, is the run's (run.cpp).
+
 // Makes the structure table `temp` and the four work tables `lines`, `words`,
 // `geo` and `vertices`, empty, and leaves the four open. False (with a
 // message on standard error) when a table could not be made.
 bool make_work_tables(Session& session);
 // Clears the screen, shows the explanation page and reads the input form.
 FormAnswers page_and_form(Session& session);
-// Loads the coordinates file into the open `geo` and the network file into
-// the open `lines`.
-void load_inputs(Session& session, const FormAnswers& answers);
+// Loads the coordinates file into `geo` and the network file into `lines`.
+void load_inputs(FileSystem& files, const FormAnswers& answers, Table& geo, Table& lines);
 // What parsing found that the user is told of: the lines of sections that are
 // not drawn ("*Arcslist", "*Edgeslist", "*Matrix"), which were passed over.
 struct ParsedNetwork {
   long lines_not_drawn = 0;
 };
-// Reads the open `lines` by the rules of network_lines.h; appends the vertex
-// lines to `words` and the arcs and edges after them to `vertices`, and marks
+// Reads `lines` by the rules of network_lines.h; appends the vertex lines to
+// `words` and the arcs and edges after them to `arcs` (`vertices`), and marks
 // the head of `lines` deleted: every line up to and including the one that
 // ends the vertex section (all of them when the section runs to the end or
 // there is none).
-ParsedNetwork parse_network(Session& session);
-// Copies label, variable name and size from the open `words` into the open
-// `geo`, record k into record k.
-void pair_labels(Session& session);
-// Writes the map document from the open `geo` and `lines` into
-// "citycoll.txt" as the copy of its echo (EchoCopy, Ctrl-Z removed), and
-// renames it "citycoll.kml", replacing an older one; "temp.txt" is erased.
-// When "citycoll.txt" could not be made, not every byte reached it, or it
-// could not be renamed, "citycoll.kml" is noted as unwritten.
-void write_map_document(Session& session, bool values_as_widths);
-// Writes the map-service data from `geo` and `vertices`, which it opens, into
-// the echo file "temp.txt" and, as the copy of that echo (EchoCopy, Ctrl-Z to
-// CR LF), into "inp_gps.txt"; closes every table. False when "inp_gps.txt"
-// could not be made or not every byte reached it.
-bool write_map_service(Session& session);
-// Writes "pajek.net" from `lines`, `words` and `geo`, which it opens: the
-// network with map positions for its vertices.
-void write_network(Session& session);
+ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs);
+// Copies label, variable name and size from `words` into `geo`, record k into
+// record k.
+void pair_labels(Table& words, Table& geo);
+// Writes the map document from `geo` and `lines` into "citycoll.txt" as the
+// copy of its echo (EchoCopy, Ctrl-Z removed), and renames it
+// "citycoll.kml", replacing an older one; "temp.txt" is erased. When
+// "citycoll.txt" could not be made, not every byte reached it, or it could
+// not be renamed, "citycoll.kml" is noted as unwritten.
+void write_map_document(Session& session, Table& geo, Table& lines, bool values_as_widths);
+// Writes the map-service data from `geo` and `arcs` (`vertices`) into the
+// echo file "temp.txt" and, as the copy of that echo (EchoCopy, Ctrl-Z to
+// CR LF), into "inp_gps.txt". When "inp_gps.txt" could not be made or not
+// every byte reached it, it is noted as unwritten.
+void write_map_service(Session& session, Table& geo, Table& arcs);
+// Writes "pajek.net" from `lines`, `words` and `geo`: the network with map
+// positions for its vertices.
+void write_network(Session& session, Table& lines, Table& words, Table& geo);
 
 }  // namespace zelvora

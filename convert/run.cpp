@@ -108,18 +108,31 @@ int run_phases(Session& session, RunObserver* observer) {
   }
   done("tables-and-form");
 
-  load_inputs(session, answers);
+  Table& lines = session.table(WorkTable::Lines);
+  Table& words = session.table(WorkTable::Words);
+  Table& geo = session.table(WorkTable::Geo);
+  Table& arcs = session.table(WorkTable::Arcs);
+
+  load_inputs(files, answers, geo, lines);
   done("load-inputs");
-  const ParsedNetwork network = parse_network(session);
+  const ParsedNetwork network = parse_network(lines, words, arcs);
   done("parse-network");
-  pair_labels(session);
+  pair_labels(words, geo);
   done("pair-labels");
-  write_map_document(session, answers.values_as_widths);
+  write_map_document(session, geo, lines, answers.values_as_widths);
   session.close_all();
   done("map-document");
-  write_map_service(session);
+
+  // Each of the last two outputs reads its tables opened afresh.
+  session.open(WorkTable::Geo);
+  session.open(WorkTable::Arcs);
+  write_map_service(session, geo, arcs);
+  session.close_all();
   done("map-service");
-  write_network(session);
+  session.open(WorkTable::Lines);
+  session.open(WorkTable::Words);
+  session.open(WorkTable::Geo);
+  write_network(session, lines, words, geo);
   session.close_all();
   session.echo_off();
   session.console().flush();

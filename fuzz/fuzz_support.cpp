@@ -116,7 +116,7 @@ LoadedSession::LoadedSession(std::string_view network, std::string_view coordina
   FormAnswers answers;
   answers.coordinates_file = "c.txt";
   answers.network_file = "n.net";
-  load_inputs(session, answers);
+  load_inputs(session.files(), answers, session.table(WorkTable::Geo), session.table(WorkTable::Lines));
 }
 
 }  // namespace zelvora::fuzz

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long expected = static_cast<long>(fuzz::import_line_count(bytes, import_read_limit(lines.fields())));
   if (lines.count() != expected) fuzz::fail("lines does not hold one record per line");
 
-  parse_network(session);
+  parse_network(lines, session.table(WorkTable::Words), session.table(WorkTable::Arcs));
 
   long marked = 0;
   bool gap = false;

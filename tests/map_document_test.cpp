@@ -42,7 +42,7 @@ struct MapRun {
   // that must be well-formed XML.
   std::string write(bool values_as_widths) {
     const std::size_t shown = console.transcript.size();
-    write_map_document(session, values_as_widths);
+    write_map_document(session, session.table(WorkTable::Geo), session.table(WorkTable::Lines), values_as_widths);
     EXPECT_TRUE(session.unwritten().empty());
     const std::string printed = console.transcript.substr(shown);
     std::string document = printed.substr(printed.empty() ? 0 : 1);

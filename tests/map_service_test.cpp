@@ -35,10 +35,18 @@ class MapServiceTest : public ::testing::Test {
     ASSERT_TRUE(session.close_all());
   }
 
+  // Runs the phase as the run does, on `geo` and `vertices` opened afresh.
+  void write() {
+    ASSERT_TRUE(session.open(WorkTable::Geo));
+    ASSERT_TRUE(session.open(WorkTable::Arcs));
+    write_map_service(session, session.table(WorkTable::Geo), session.table(WorkTable::Arcs));
+    EXPECT_TRUE(session.close_all());
+  }
+
   // Runs the phase; the lines of "temp.txt" (the first is the empty text
   // before its opening line break).
   std::vector<std::string> run() {
-    write_map_service(session);
+    write();
     return testing::split_lines(testing::read_file("temp.txt"));
   }
 };
@@ -49,7 +57,8 @@ TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
   testing::write_file("temp.txt", "an earlier run's echo, to be replaced");
   make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}}, {{1, 2, 3}});
 
-  EXPECT_TRUE(write_map_service(session));
+  write();
+  EXPECT_TRUE(session.unwritten().empty());
 
   const std::string expected = std::string("\n") + kHeader +
                                "\nW,52.50000,13.25000,Berlin,number = 2.,red,2.,,"
@@ -71,7 +80,8 @@ TEST_F(MapServiceTest, WritesWaypointsAndTrackPairs) {
 // byte in a label stays in "temp.txt" and becomes CR LF there.
 TEST_F(MapServiceTest, CtrlZInALabelBecomesCrLfInTheServiceFile) {
   make_tables({{1, 2, "A\x1a" "B", 1}}, {});
-  EXPECT_TRUE(write_map_service(session));
+  write();
+  EXPECT_TRUE(session.unwritten().empty());
   const std::string row = "W,1.00000,2.00000,A";
   EXPECT_EQ(testing::read_file("temp.txt"), std::string("\n") + kHeader + "\n" + row + "\x1a" "B,number = 1.,red,1.,,\n");
   EXPECT_EQ(testing::read_file("inp_gps.txt"), kHeader + ("\n" + row) + "\r\nB,number = 1.,red,1.,,\n");
@@ -215,7 +225,7 @@ TEST_F(MapServiceTest, EmptyTables) {
   };
   for (const Case& c : cases) {
     make_tables(c.geo, c.arcs);
-    write_map_service(session);
+    write();
     EXPECT_EQ(testing::read_file("temp.txt"), c.text) << c.label;
   }
 }

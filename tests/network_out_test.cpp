@@ -34,10 +34,19 @@ class NetworkOutTest : public ::testing::Test {
     ASSERT_TRUE(session.close_all());
   }
 
+  // Runs the phase as the run does, on `lines`, `words` and `geo` opened afresh.
+  void write() {
+    ASSERT_TRUE(session.open(WorkTable::Lines));
+    ASSERT_TRUE(session.open(WorkTable::Words));
+    ASSERT_TRUE(session.open(WorkTable::Geo));
+    write_network(session, session.table(WorkTable::Lines), session.table(WorkTable::Words),
+                  session.table(WorkTable::Geo));
+  }
+
   // Runs the phase; the lines of "pajek.net" after its opening line break.
   std::vector<std::string> run(const Network& net) {
     make_tables(net);
-    write_network(session);
+    write();
     std::vector<std::string> lines = testing::split_lines(testing::read_file("pajek.net"));
     EXPECT_EQ(lines.front(), "") << "the file begins with a line break";
     lines.erase(lines.begin());
@@ -78,7 +87,7 @@ TEST_F(NetworkOutTest, RewritesVertexLinesAndCopiesTheRest) {
   // The head that parsing marked deleted is copied even while deleted
   // records are hidden.
   session.set_hide_deleted(true);
-  write_network(session);
+  write();
 
   const std::string expected = "\n*Vertices 4"
                                "\n1 \"Berlin\"" + blanks(35) + "0.83681 0.20833  x_fact 2 y_fact 2" +
@@ -223,7 +232,7 @@ TEST_F(NetworkOutTest, ShapesOfLines) {
   };
   for (const Case& c : cases) {
     make_tables(c.net);
-    write_network(session);
+    write();
     EXPECT_EQ(testing::read_file("pajek.net"), c.text) << c.label;
     session.close_all();
   }

@@ -51,9 +51,12 @@ class ParsePair : public ::testing::Test {
       FormAnswers answers;
       answers.network_file = "in.net";
       answers.coordinates_file = "in.txt";
-      load_inputs(s, answers);
-      parsed = parse_network(s);
-      if (pair) pair_labels(s);
+      Table& lines = s.table(WorkTable::Lines);
+      Table& words = s.table(WorkTable::Words);
+      Table& geo = s.table(WorkTable::Geo);
+      load_inputs(s.files(), answers, geo, lines);
+      parsed = parse_network(lines, words, s.table(WorkTable::Arcs));
+      if (pair) pair_labels(words, geo);
       s.close_all();
     }
     Session s(console, dialogue);
