@@ -170,8 +170,8 @@ void write_map_document(Session& session, Table& geo, Table& lines, bool values_
   print_block(session, out);
 
   // The lines after the head that parsing marked deleted are read by the
-  // same rules as parsing read them, so the arcs drawn are those of
-  // `vertices`, in the same order.
+  // same rules as parsing read them, so the arcs drawn are those parsing
+  // wrote to `arcs` (`vertices`), in the same order.
   const DeletedRecordsHidden head_hidden(session, true);
   const int line_field = lines.field_index("line");
   const ArcSections sections = sections_after_head(lines, line_field);

@@ -1,6 +1,6 @@
 // The map-service data: a header row, one waypoint row per `geo` record and a
-// two-row track per `vertices` record, echoed into "temp.txt" as nine
-// comma-separated fields a row, for the data-input form of the GPS service.
+// two-row track per record of `arcs` (`vertices`), echoed into "temp.txt" as
+// nine comma-separated fields a row, for the GPS service's data-input form.
 // In the same pass it goes through the copy rules (EchoCopy, Ctrl-Z to CR LF)
 // into "inp_gps.txt", so the echo file is not read back.
 #include <cmath>

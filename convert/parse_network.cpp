@@ -1,5 +1,6 @@
 // Parsing the network file: the vertex lines into `words`, the arc and edge
-// lines after them into `vertices`, and the head of `lines` marked deleted.
+// lines after them into `arcs` (`vertices`), and the head of `lines` marked
+// deleted.
 // Which lines are which is decided by the rules of network_lines.h.
 #include "convert/phases.h"
 #include "platform/session.h"

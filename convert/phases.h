@@ -1,6 +1,6 @@
 // The phases of the conversion run, in the order the run calls them. Each
-// works on the session's work tables, named where it says which it reads and
-// writes, and on the form's answers.
+// takes the work tables it reads and writes by name, and the form's answers
+// it needs.
 #pragma once
 
 #include <string>
@@ -61,9 +61,10 @@ ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs);
 // Copies label, variable name and size from `words` into `geo`, record k into
 // record k.
 void pair_labels(Table& words, Table& geo);
-// Writes the map document from `geo` and `lines` into "citycoll.txt" as the
-// copy of its echo (EchoCopy, Ctrl-Z removed), and renames it
-// "citycoll.kml", replacing an older one; "temp.txt" is erased. When
+// Prints the map document from `geo` and `lines`; what is printed goes
+// through the copy rules (EchoCopy, Ctrl-Z removed) straight into
+// "citycoll.txt", no echo file between, and the phase then renames that
+// "citycoll.kml", replacing an older one. "temp.txt" is erased. When
 // "citycoll.txt" could not be made, not every byte reached it, or it could
 // not be renamed, "citycoll.kml" is noted as unwritten.
 void write_map_document(Session& session, Table& geo, Table& lines, bool values_as_widths);

@@ -1,4 +1,6 @@
-// The conversion run: the phases in their fixed order, each run to its end.
+// The conversion run: the phases in their fixed order. The tables each phase
+// is given are opened and closed here, and every end of the run, Abort's too,
+// comes back here for its exit status.
 #include "convert/run.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Fuzz target: the whole run on two arbitrary input files, from the work
-// tables and the form to the three outputs and the final release. The
+// tables and the form to the three outputs and the final closing. The
 // console's output is not looked at, and the error dialogue answers Ignore to
 // every report.
 //

@@ -4,8 +4,9 @@
 //  - Every navigation, read, assignment and append costs O(1) file work per
 //    record it reaches or passes over (hidden records are passed one by one),
 //    and a table never holds more than a bounded cache of its file in memory.
-//  - The record count and date in the file header are current whenever the
-//    table is closed (and whenever close() or flush() returns).
+//  - The record count in the file header is current whenever the table is
+//    closed (and whenever close() or flush() returns); the date beside it is
+//    renewed then when records were added or removed since the last write.
 //  - The end of the table is the blank record after the last one: its record
 //    number is count() + 1, character fields read as blanks, numbers as 0, and
 //    stepping forward there stays there. Assignments there are ignored.

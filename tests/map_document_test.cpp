@@ -55,8 +55,8 @@ struct MapRun {
   }
 };
 
-// The lines of an echo file: each is preceded by an LF, so the text before the
-// first LF is empty and is dropped.
+// The lines of the printed document: each is preceded by an LF, as in an echo
+// file, so the text before the first LF is empty and is dropped.
 std::vector<std::string> lines_of(const std::string& echo) {
   if (echo.empty() || echo[0] != '\n') return {};
   std::vector<std::string> lines = testing::split_lines(echo);
@@ -126,7 +126,7 @@ TEST(MapDocument, LyonPortoWorkedExample) {
       "\n</kml>"
       "\n";
   EXPECT_EQ(run.write(true), expected);
-  // Every line echoed into the file was shown on the console as well.
+  // Every line of the document was shown on the console as well.
   EXPECT_EQ(run.console.transcript, expected);
 }
 
@@ -335,7 +335,7 @@ TEST(MapDocument, DocumentIsWellFormedXml) {
   run.make_tables({{1, 2, "A&B <x> ]]> \"q\" 'a'", 1}, {3, 4, "]]]>>", 1}, {5, 6, "", 0}},
                   {"1 2 a<b&c>]]>", "", "*Edges", "3 2 1\t2", "1 2 3 4 5"});
   const std::string echo = run.write(true);
-  // The document proper starts after the LF that opens every echo file.
+  // The document proper starts after the LF that opens what was printed.
   ASSERT_FALSE(echo.empty());
   testing::write_file("document.kml", echo.substr(1));
   EXPECT_EQ(std::system("/usr/bin/xmllint --noout document.kml 2>xmllint.err"), 0)

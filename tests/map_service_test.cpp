@@ -18,8 +18,8 @@ using testing::ScriptedConsole;
 using testing::GeoRow;
 using Arc = testing::ArcRow;
 
-// The tables `geo` and `vertices` in a scratch folder, closed, as the phase
-// finds them after the map document.
+// The tables `geo` and `vertices` in a scratch folder, closed, as the run
+// holds them after the map document.
 class MapServiceTest : public ::testing::Test {
  protected:
   ScratchFolder folder;

@@ -29,8 +29,8 @@ struct StoredGeo {
   double size;
 };
 
-// Runs the phases from loading up to `through` on a network and a coordinates
-// text, then reads the tables back from their files.
+// Runs loading, parsing and (unless `pair` is false) pairing on a network and
+// a coordinates text, then reads the tables back from their files.
 class ParsePair : public ::testing::Test {
  protected:
   ScratchFolder folder;

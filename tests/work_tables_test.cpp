@@ -43,7 +43,7 @@ class WorkTables : public ::testing::Test {
   void make() {
     Session session(console, dialogue);
     ASSERT_TRUE(make_work_tables(session));
-    // Loading fills the tables it finds open.
+    // The run hands these to loading and parsing as they are, open.
     for (const WorkTable table : kFilled) EXPECT_TRUE(session.table(table).is_open()) << table_name(table);
     EXPECT_FALSE(session.table(WorkTable::Structure).is_open());
     session.close_all();
