@@ -72,9 +72,12 @@ bool all_written(const Session& session) {
 }
 
 // Lines of sections that the outputs do not hold are named once, at the end,
-// where the console's last lines do not push the note out of sight.
-void tell_lines_not_drawn(const ParsedNetwork& network, const std::string& network_file) {
+// where the console's last lines do not push the note out of sight. Like the
+// error dialogue's question, the note goes past the console, on a line of
+// its own.
+void tell_lines_not_drawn(Console& console, const ParsedNetwork& network, const std::string& network_file) {
   if (network.lines_not_drawn == 0) return;
+  console.begin_question();
   std::cerr << "zelvora: " << network.lines_not_drawn
             << (network.lines_not_drawn == 1 ? " line" : " lines") << " of *Arcslist, *Edgeslist or *Matrix sections in "
             << network_file << (network.lines_not_drawn == 1 ? " was" : " were")
@@ -140,7 +143,7 @@ int run_phases(Session& session, RunObserver* observer) {
   session.console().flush();
   done("network-file");
 
-  tell_lines_not_drawn(network, answers.network_file);
+  tell_lines_not_drawn(session.console(), network, answers.network_file);
   return all_written(session) ? kExitOk : kExitIncomplete;
 }
 
