@@ -946,5 +946,20 @@ TEST(Pipes, DialogueBeginsItsOwnLineWhenErrorsJoinTheOutput) {
   }
 }
 
+// The note on sections not drawn goes past the console too: with standard
+// error joined to the output it follows the last line of "pajek.net" on a
+// line of its own.
+TEST(Pipes, NoteOnLinesNotDrawnBeginsItsOwnLine) {
+  ScratchFolder folder;
+  write_file("in.net", "*Vertices 1\n1 \"A\"\n*Arcslist\n1 1\n*Arcs\n1 1 2\n");
+  write_file("in.txt", "latitude,longitude,name,desc\n1,2,A,\n");
+  const auto [joined, exit_status] = run_joined("in.net\nin.txt\nY");
+  EXPECT_EQ(exit_status, 0);
+  const std::string tail = "\n*Arcs\n1 1 2\nzelvora: 1 line of *Arcslist, *Edgeslist or *Matrix sections in in.net was "
+                           "passed over: only the lines of *Arcs and *Edges sections are drawn.\n";
+  ASSERT_GE(joined.size(), tail.size());
+  EXPECT_EQ(joined.substr(joined.size() - tail.size()), tail);
+}
+
 }  // namespace
 }  // namespace zelvora
