@@ -93,7 +93,7 @@ std::size_t GeoEnds::odd_length(std::string_view span, std::size_t which) {
   return static_cast<unsigned char>(span[at]) | static_cast<std::size_t>(static_cast<unsigned char>(span[at + 1])) << 8;
 }
 
-void GeoEnds::append_coordinate(std::string& out, std::uint32_t r, std::size_t which) const {
+void GeoEnds::append_held_coordinate(std::string& out, std::uint32_t r, std::size_t which) const {
   const Place& place = places_[r];
   if (place.latit != kOdd) {
     append_hundred_thousandths(out, which == 0 ? place.latit : place.longit);

@@ -62,8 +62,8 @@ class GeoEnds {
     const std::string_view span = span_of(r);
     return places_[r].latit == kOdd ? span.substr(0, odd_label_length(span)) : span;
   }
-  void append_latit(std::string& out, std::size_t end) const { append_coordinate(out, at_[end], 0); }
-  void append_longit(std::string& out, std::size_t end) const { append_coordinate(out, at_[end], 1); }
+  void append_latit(std::string& out, std::size_t end) const { append_held_coordinate(out, at_[end], 0); }
+  void append_longit(std::string& out, std::size_t end) const { append_held_coordinate(out, at_[end], 1); }
 
  private:
   // A latitude that marks a record whose coordinates are kept as texts: after
@@ -84,7 +84,7 @@ class GeoEnds {
   static std::size_t odd_label_length(std::string_view span) {
     return span.size() - kOddTail - odd_length(span, 0) - odd_length(span, 1);
   }
-  void append_coordinate(std::string& out, std::uint32_t r, std::size_t which) const;
+  void append_held_coordinate(std::string& out, std::uint32_t r, std::size_t which) const;
   bool read_all(Table& geo, const Fields& fields);
   void append_record(const Table& geo, const Fields& fields);
   void forget_records();
