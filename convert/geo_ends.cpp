@@ -21,11 +21,9 @@ constexpr std::uint64_t kEndMask = (std::uint64_t{1} << kEndBits) - 1;
 static_assert(kCoordinateDecimals == 5, "a coordinate is held in hundred-thousandths");
 constexpr std::uint32_t kHundredThousand = 100000;
 
-// The record go_to(vertex) lands on; 0 for the blank record after the last.
-std::uint64_t record_for(double vertex, long count) {
-  const double whole = std::trunc(vertex);
-  return whole >= 1 && whole <= static_cast<double>(count) ? static_cast<std::uint64_t>(whole) : 0;
-}
+// Record `row` of `geo`; 0, the blank record after the last, when there is
+// no such record.
+std::uint64_t record_for(std::uint32_t row, long count) { return row <= count ? row : 0; }
 
 // The coordinate of field `index` as the outputs write it, into `out`.
 void coordinate_text(std::string& out, const Table& geo, int index) {
@@ -61,7 +59,8 @@ bool to_hundred_thousandths(std::string_view text, std::int32_t& value, std::str
     n = n * 10 + (c - '0');
   }
   if (negative) n = -n;
-  if (n <= INT32_MIN || n > INT32_MAX) return false;
+  // The two lowest values mark records held otherwise (GeoEnds::kOdd, kNoPlace).
+  if (n <= INT32_MIN + 1 || n > INT32_MAX) return false;
   value = static_cast<std::int32_t>(n);
   check.clear();
   append_hundred_thousandths(check, value);
@@ -80,11 +79,11 @@ struct GeoEnds::Fields {
 };
 
 void GeoEnds::clear() {
-  vertices_.clear();
+  rows_.clear();
   at_.clear();
 }
 
-void GeoEnds::add(double vertex) { vertices_.push_back(vertex); }
+void GeoEnds::add(std::uint32_t row) { rows_.push_back(row); }
 
 // The length of an odd record's latitude (0) or longitude (1) text, from the
 // two bytes each at the end of its span.
@@ -106,15 +105,26 @@ void GeoEnds::append_held_coordinate(std::string& out, std::uint32_t r, std::siz
   out.append(which == 0 ? span.substr(texts_at, latit_length) : span.substr(texts_at + latit_length, longit_length));
 }
 
-// Appends the record `geo` stands on to the records held.
-void GeoEnds::append_record(const Table& geo, const Fields& fields) {
+// Appends the record `geo` stands on to the records held; false, with
+// nothing added, when its texts would take words_ past `text_limit` bytes.
+bool GeoEnds::append_record(const Table& geo, const Fields& fields, std::size_t text_limit) {
   // The last Place holds where this record's part of words_ begins.
   Place& place = places_.back();
-  words_.append(rtrim_view(geo.text_at(fields.word)));
-  coordinate_text(latit_text_, geo, fields.latit);
-  coordinate_text(longit_text_, geo, fields.longit);
-  if (!to_hundred_thousandths(latit_text_, place.latit, scratch_) ||
-      !to_hundred_thousandths(longit_text_, place.longit, scratch_)) {
+  const std::string_view word = rtrim_view(geo.text_at(fields.word));
+  std::size_t text_bytes = word.size();
+  bool odd = false;
+  if (!is_place(geo, fields.latit, fields.longit)) {
+    place.latit = kNoPlace;
+  } else {
+    coordinate_text(latit_text_, geo, fields.latit);
+    coordinate_text(longit_text_, geo, fields.longit);
+    odd = !to_hundred_thousandths(latit_text_, place.latit, scratch_) ||
+          !to_hundred_thousandths(longit_text_, place.longit, scratch_);
+    if (odd) text_bytes += latit_text_.size() + longit_text_.size() + kOddTail;
+  }
+  if (text_bytes > text_limit - std::min(text_limit, words_.size())) return false;
+  words_.append(word);
+  if (odd) {
     // Texts of any length a number gives fit two bytes: a double has at most
     // 309 whole digits.
     place.latit = kOdd;
@@ -125,6 +135,7 @@ void GeoEnds::append_record(const Table& geo, const Fields& fields) {
     }
   }
   places_.push_back(Place{static_cast<std::uint32_t>(words_.size())});
+  return true;
 }
 
 void GeoEnds::forget_records() {
@@ -133,9 +144,9 @@ void GeoEnds::forget_records() {
 }
 
 // Reads the blank record and then every record in order; false, with the
-// memory given back, as soon as they pass resident_bytes_. The texts get the
-// room the numbers leave, set aside at once, so that the text does not grow
-// by doubling past the limit while the records still fit.
+// memory given back, as soon as they would pass resident_bytes_. The texts
+// get the room the numbers leave, set aside at once, and a record whose texts
+// would not fit in it is not added, so the text never grows past it.
 bool GeoEnds::read_all(Table& geo, const Fields& fields) {
   const std::uint64_t count = static_cast<std::uint64_t>(std::max(geo.count(), 0L));
   const std::uint64_t fixed_bytes = (count + 2) * sizeof(Place);
@@ -147,8 +158,7 @@ bool GeoEnds::read_all(Table& geo, const Fields& fields) {
     words_.reserve(text_bytes);
     for (std::uint64_t record = 0; fits && record <= count; ++record) {
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
-      append_record(geo, fields);
-      fits = words_.size() <= text_bytes;
+      fits = append_record(geo, fields, text_bytes);
     }
   }
   if (!fits) {
@@ -161,20 +171,20 @@ bool GeoEnds::read_all(Table& geo, const Fields& fields) {
 }
 
 void GeoEnds::look_up(Table& geo) {
-  const std::size_t n = vertices_.size();
+  const std::size_t n = rows_.size();
   if (n == 0) return;
   const Fields fields(geo);
   if (resident_ == Resident::Unknown) resident_ = read_all(geo, fields) ? Resident::Yes : Resident::No;
   at_.resize(n);
   if (resident_ == Resident::Yes) {
     const long count = static_cast<long>(resident_count_);
-    for (std::size_t k = 0; k < n; ++k) at_[k] = static_cast<std::uint32_t>(record_for(vertices_[k], count));
+    for (std::size_t k = 0; k < n; ++k) at_[k] = static_cast<std::uint32_t>(record_for(rows_[k], count));
     return;
   }
 
   const long count = geo.count();
   keys_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) keys_[k] = (record_for(vertices_[k], count) << kEndBits) | k;
+  for (std::size_t k = 0; k < n; ++k) keys_[k] = (record_for(rows_[k], count) << kEndBits) | k;
   std::sort(keys_.begin(), keys_.end());
 
   forget_records();
@@ -184,7 +194,7 @@ void GeoEnds::look_up(Table& geo) {
     if (record != previous) {
       previous = record;
       geo.go_to(static_cast<double>(record));  // 0 lands on the blank record
-      append_record(geo, fields);
+      append_record(geo, fields, std::string::npos);
     }
     at_[key & kEndMask] = static_cast<std::uint32_t>(places_.size() - 2);
   }

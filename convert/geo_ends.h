@@ -13,17 +13,20 @@
 // the records it names are read, in record order, into the same form.
 //
 // Promises:
-//  - add(vertex) names the record that geo.go_to(vertex) lands on: the number
-//    cut toward zero, and the blank record when that is not a record number.
-//  - After look_up(geo), word(k) is the label the k-th added end's record
-//    holds, trailing blanks removed; append_latit(out, k) and
-//    append_longit(out, k) append its coordinates as the outputs write them:
-//    the text append_coordinate() (work_table_layouts.h) gives for the
-//    field's number. Where `geo` stands afterwards is not said: a walk of `geo`
-//    starts where its own code puts it.
+//  - add(row) names record `row` of `geo` (VertexIndex::row() gives it for
+//    an arc end); 0, or a number past the last record, names none.
+//  - After look_up(geo), has_place(k) tells whether the k-th added end's
+//    record exists and is a place (is_place(), work_table_layouts.h), and
+//    word(k) is the label it holds, trailing blanks removed (empty for none).
+//    Where it has a place, append_latit(out, k) and append_longit(out, k)
+//    append its coordinates as the outputs write them: the text
+//    append_coordinate() gives for the field's number. Where `geo` stands
+//    afterwards is not said: a walk of `geo` starts where its own code puts it.
 //  - Memory is bounded: at most kBatchEnds ends are held, and the records'
-//    form takes at most resident_bytes (or a batch's worth). The caller looks
-//    a batch up when full() and clear()s it before the next one.
+//    form takes at most resident_bytes (or a batch's worth), never more while
+//    it is read: a record that would pass the limit is not added, and `geo`
+//    is then read a batch at a time. The caller looks a batch up when full()
+//    and clear()s it before the next one.
 //  - `geo` must not change between the look-ups of one GeoEnds.
 //
 // walk_arc_batches() is the one walk of the arcs a batch at a time that the
@@ -52,10 +55,12 @@ class GeoEnds {
   explicit GeoEnds(std::size_t resident_bytes = kResidentBytes) : resident_bytes_(resident_bytes) {}
 
   void clear();
-  bool full() const { return vertices_.size() >= kBatchEnds; }
-  std::size_t size() const { return vertices_.size(); }
-  void add(double vertex);
+  bool full() const { return rows_.size() >= kBatchEnds; }
+  std::size_t size() const { return rows_.size(); }
+  void add(std::uint32_t row);
   void look_up(Table& geo);
+
+  bool has_place(std::size_t end) const { return places_[at_[end]].latit != kNoPlace; }
 
   std::string_view word(std::size_t end) const {
     const std::uint32_t r = at_[end];
@@ -70,6 +75,8 @@ class GeoEnds {
   // its label, the two texts and their lengths (2 bytes each).
   static constexpr std::int32_t kOdd = INT32_MIN;
   static constexpr std::size_t kOddTail = 4;
+  // A latitude that marks a record that is no place: only its label is kept.
+  static constexpr std::int32_t kNoPlace = INT32_MIN + 1;
 
   // Whether all of `geo` is held, indexed by record number (the blank record
   // at 0); known after the first look_up.
@@ -86,13 +93,13 @@ class GeoEnds {
   }
   void append_held_coordinate(std::string& out, std::uint32_t r, std::size_t which) const;
   bool read_all(Table& geo, const Fields& fields);
-  void append_record(const Table& geo, const Fields& fields);
+  bool append_record(const Table& geo, const Fields& fields, std::size_t text_limit);
   void forget_records();
 
   std::size_t resident_bytes_;
   Resident resident_ = Resident::Unknown;
   std::uint64_t resident_count_ = 0;  // records of `geo` when resident
-  std::vector<double> vertices_;      // as added
+  std::vector<std::uint32_t> rows_;   // as added
   std::vector<std::uint64_t> keys_;   // record number and end, for sorting
   // A record held: where its part of words_ begins, and its coordinates, side
   // by side, as an end needs them together.

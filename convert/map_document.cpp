@@ -1,6 +1,7 @@
 // The map document: a KML 2.2 text with one point placemark per `geo` record
-// and one line-string placemark per arc or edge line of `lines` after the head
-// that parsing marked deleted. It goes, as printed, straight through the copy
+// that is a place and one line-string placemark per arc or edge line of
+// `lines` after the head that parsing marked deleted whose two ends are
+// vertices with a place. It goes, as printed, straight through the copy
 // rules (EchoCopy) into "citycoll.txt", which then takes the name
 // "citycoll.kml".
 //
@@ -9,7 +10,8 @@
 // well-formed for every input. A width is a number or "1" (width_text()).
 //
 // Lines are built in one reused buffer, and the `geo` records at the ends of
-// the arcs are looked up a batch of arcs at a time (geo_ends.h).
+// the arcs, which the arcs' vertex numbers name (vertex_index.h), are looked
+// up a batch of arcs at a time (geo_ends.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,29 +98,38 @@ ArcSections sections_after_head(Table& lines, int line_field) {
 
 // The line strings of the arcs of `lines` from where it stands, read by
 // `sections`, written a batch at a time (walk_arc_batches), each arc kept with
-// its width text until its batch is written.
+// its width text and its line number until its batch is written. An arc whose
+// ends are not both vertices with a place is left out, and counted.
 class LineStrings {
  public:
-  LineStrings(Session& session, Table& lines, int line_field, ArcSections sections, bool values_as_widths,
-              std::string& out)
+  LineStrings(Session& session, Table& lines, int line_field, ArcSections sections, const VertexIndex& vertices,
+              bool values_as_widths, std::string& out)
       : session_(session),
         lines_(lines),
         line_field_(line_field),
         sections_(sections),
+        vertices_(vertices),
         values_as_widths_(values_as_widths),
         out_(out) {}
+
+  const LinesLeftOut& left_out() const { return left_out_; }
 
   bool at_end() const { return lines_.eof(); }
   void read(GeoEnds& ends) {
     if (sections_.next(lines_.text_at(line_field_), arc_)) {
-      ends.add(to_number(arc_.from));
-      ends.add(to_number(arc_.to));
+      ends.add(vertices_.row(vertex_number(arc_.from)));
+      ends.add(vertices_.row(vertex_number(arc_.to)));
+      line_of_.push_back(lines_.recno());
       width_at_.push_back(static_cast<std::uint32_t>(widths_.size()));
       widths_.append(values_as_widths_ ? width_text(arc_.value) : std::string_view("1"));
     }
     lines_.skip();
   }
   void write(const GeoEnds& ends, std::size_t arc) {
+    if (!ends.has_place(2 * arc) || !ends.has_place(2 * arc + 1)) {
+      if (left_out_.count++ == 0) left_out_.first_line = line_of_[arc];
+      return;
+    }
     const std::size_t begin = width_at_[arc];
     const std::size_t end = arc + 1 < width_at_.size() ? width_at_[arc + 1] : widths_.size();
     append_line_string(out_, std::string_view(widths_).substr(begin, end - begin), ends, 2 * arc, 2 * arc + 1, text_);
@@ -128,6 +139,7 @@ class LineStrings {
     print_block(session_, out_);
     widths_.clear();
     width_at_.clear();
+    line_of_.clear();
   }
 
  private:
@@ -135,6 +147,7 @@ class LineStrings {
   Table& lines_;
   const int line_field_;
   ArcSections sections_;
+  const VertexIndex& vertices_;
   const bool values_as_widths_;
   std::string& out_;
   ArcTokens arc_;
@@ -144,6 +157,8 @@ class LineStrings {
   // its line, so a batch's widths take fewer than 2^32 bytes.
   static_assert(std::uint64_t{GeoEnds::kBatchEnds / 2} * kLinesLayout[0].width < std::uint64_t{1} << 32);
   std::vector<std::uint32_t> width_at_;
+  std::vector<long> line_of_;  // the record of `lines`, the line number in the file, of each arc
+  LinesLeftOut left_out_;
 };
 
 void print_closing(Session& session) {
@@ -155,7 +170,8 @@ void print_closing(Session& session) {
 
 }  // namespace
 
-void write_map_document(Session& session, Table& geo, Table& lines, bool values_as_widths) {
+LinesLeftOut write_map_document(Session& session, Table& geo, Table& lines, const VertexIndex& vertices,
+                                bool values_as_widths) {
   session.files().erase(kTempText);
   session.files().erase(kKmlFile);
   EchoCopy kml(session.files(), kKmlCopy, CtrlZ::Remove);
@@ -163,7 +179,10 @@ void write_map_document(Session& session, Table& geo, Table& lines, bool values_
   print_header(session);
 
   std::string out;
+  const int latit_field = geo.field_index("latit");
+  const int longit_field = geo.field_index("longit");
   for (geo.go_top(); !geo.eof(); geo.skip()) {
+    if (!is_place(geo, latit_field, longit_field)) continue;
     append_point(out, geo);
     print_block_when_full(session, out);
   }
@@ -175,7 +194,7 @@ void write_map_document(Session& session, Table& geo, Table& lines, bool values_
   const DeletedRecordsHidden head_hidden(session, true);
   const int line_field = lines.field_index("line");
   const ArcSections sections = sections_after_head(lines, line_field);
-  LineStrings line_strings(session, lines, line_field, sections, values_as_widths, out);
+  LineStrings line_strings(session, lines, line_field, sections, vertices, values_as_widths, out);
   GeoEnds ends;
   walk_arc_batches(line_strings, ends, geo);
 
@@ -186,6 +205,7 @@ void write_map_document(Session& session, Table& geo, Table& lines, bool values_
   if (!kml.close()) session.note_unwritten(kKmlFile);
   session.files().erase(kKmlFile);
   if (!session.files().rename_new(kKmlCopy, kKmlFile)) session.note_unwritten(kKmlFile);
+  return line_strings.left_out();
 }
 
 }  // namespace zelvora

@@ -1,5 +1,6 @@
-// The map-service data: a header row, one waypoint row per `geo` record and a
-// two-row track per record of `arcs` (`vertices`), echoed into "temp.txt" as
+// The map-service data: a header row, one waypoint row per `geo` record that
+// is a place and a two-row track per record of `arcs` (`vertices`) whose ends
+// are both vertices with a place, as the map document draws them, echoed into "temp.txt" as
 // nine comma-separated fields a row, for the GPS service's data-input form.
 // In the same pass it goes through the copy rules (EchoCopy, Ctrl-Z to CR LF)
 // into "inp_gps.txt", so the echo file is not read back.
@@ -67,6 +68,7 @@ void print_waypoints(Session& session, Table& geo) {
   const int size_field = geo.field_index("size");
   std::string out;
   for (geo.go_top(); !geo.eof(); geo.skip()) {
+    if (!is_place(geo, latit_field, longit_field)) continue;
     const std::string size = size_text(geo.number_at(size_field));
     out += "\nW,";
     append_coordinate(out, geo.number_at(latit_field));
@@ -82,12 +84,14 @@ void print_waypoints(Session& session, Table& geo) {
 
 // The two-row track of each record of `arcs` from where it stands, written a
 // batch at a time (walk_arc_batches), each arc kept with its weight until its
-// batch is written.
+// batch is written. An arc whose ends are not both vertices with a place has
+// none.
 class Tracks {
  public:
-  Tracks(Session& session, Table& arcs, std::string& out)
+  Tracks(Session& session, Table& arcs, const VertexIndex& vertices, std::string& out)
       : session_(session),
         arcs_(arcs),
+        vertices_(vertices),
         begin_field_(arcs.field_index("begin")),
         end_field_(arcs.field_index("end")),
         weight_field_(arcs.field_index("weight")),
@@ -95,8 +99,8 @@ class Tracks {
 
   bool at_end() const { return arcs_.eof(); }
   void read(GeoEnds& ends) {
-    ends.add(arcs_.number_at(begin_field_));
-    ends.add(arcs_.number_at(end_field_));
+    ends.add(vertices_.row(vertex_number(arcs_.number_at(begin_field_))));
+    ends.add(vertices_.row(vertex_number(arcs_.number_at(end_field_))));
     weights_.push_back(arcs_.number_at(weight_field_));
     arcs_.skip();
   }
@@ -106,6 +110,7 @@ class Tracks {
   void write(const GeoEnds& ends, std::size_t arc) {
     const std::size_t first = 2 * arc;
     const std::size_t second = 2 * arc + 1;
+    if (!ends.has_place(first) || !ends.has_place(second)) return;
     rest_.clear();
     rest_ += ',';
     rest_ += name_of(ends.word(first));
@@ -127,6 +132,7 @@ class Tracks {
  private:
   Session& session_;
   Table& arcs_;
+  const VertexIndex& vertices_;
   const int begin_field_;
   const int end_field_;
   const int weight_field_;
@@ -136,9 +142,9 @@ class Tracks {
 };
 
 // The rows come out in the order of `arcs`.
-void print_tracks(Session& session, Table& arcs, Table& geo) {
+void print_tracks(Session& session, Table& arcs, Table& geo, const VertexIndex& vertices) {
   std::string out;
-  Tracks tracks(session, arcs, out);
+  Tracks tracks(session, arcs, vertices, out);
   GeoEnds ends;
   arcs.go_top();
   walk_arc_batches(tracks, ends, geo);
@@ -146,7 +152,7 @@ void print_tracks(Session& session, Table& arcs, Table& geo) {
 
 }  // namespace
 
-void write_map_service(Session& session, Table& geo, Table& arcs) {
+void write_map_service(Session& session, Table& geo, Table& arcs, const VertexIndex& vertices) {
   session.files().erase(kTempText);
   session.echo_on(kTempText);
   EchoCopy service(session.files(), kServiceFile, CtrlZ::ToCrLf);
@@ -154,7 +160,7 @@ void write_map_service(Session& session, Table& geo, Table& arcs) {
   session.print("type,latitude,longitude,name,desc,color,n,width,end_track");
   print_waypoints(session, geo);
   session.print();
-  print_tracks(session, arcs, geo);
+  print_tracks(session, arcs, geo, vertices);
   session.echo_copy(nullptr);
   session.echo_off();
   if (!service.close()) session.note_unwritten(kServiceFile);

@@ -1,6 +1,8 @@
 // The reading rules of network-file lines (see network_lines.h).
 #include "convert/network_lines.h"
 
+#include <charconv>
+
 #include "platform/text.h"
 
 namespace zelvora {
@@ -108,6 +110,20 @@ VertexLine read_vertex_line(std::string_view line) {
   const std::size_t q2 = after.find('"');
   if (q2 != std::string_view::npos) v.label = after.substr(0, q2);
   return v;
+}
+
+std::uint32_t vertex_number(double value) {
+  return value >= 1 && value <= kMaxVertexNumber && value == static_cast<double>(static_cast<std::uint32_t>(value))
+             ? static_cast<std::uint32_t>(value)
+             : 0;
+}
+
+std::uint32_t vertex_number(std::string_view word) { return is_number_word(word) ? vertex_number(to_number(word)) : 0; }
+
+std::string vertex_number_text(const VertexLine& vertex, std::uint32_t position) {
+  if (vertex_number(vertex.number) != 0) return std::string(vertex.number);
+  char text[16];
+  return std::string(text, std::to_chars(text, text + sizeof text, position).ptr);
 }
 
 bool split_arc_line(std::string_view line, ArcTokens& arc) {

@@ -26,6 +26,8 @@
 // matter) and returns views into it, or into static texts.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zelvora {
@@ -43,6 +45,19 @@ struct VertexLine {
   std::string_view number, label;
 };
 VertexLine read_vertex_line(std::string_view line);
+
+// Vertex numbers. A vertex number is a word that is a number in the form
+// width_text() takes whose value, read as to_number() reads it, is a whole
+// number from 1 to kMaxVertexNumber: "3", "03", "+3", "3.0" and ".3e1" all
+// name vertex 3; "0", "-1", "2.5", "9." and "A" name none. These return the
+// number, or 0 when the word or value is no vertex number.
+inline constexpr std::uint32_t kMaxVertexNumber = 999'999'999;
+std::uint32_t vertex_number(std::string_view word);
+std::uint32_t vertex_number(double value);
+// The number a vertex line carries, as the line writes it ("01" stays "01"):
+// the number it begins with, or, when it begins with none, `position`, the
+// line's place among the vertex lines (from 1).
+std::string vertex_number_text(const VertexLine& vertex, std::uint32_t position);
 
 // The ends and the value of an arc or edge line: the value is the rest of the
 // line after the second end, blanks and tabs at both ends removed.

@@ -1,6 +1,8 @@
 // "pajek.net": the network file again, every vertex line rewritten with the
-// vertex's record number in `geo`, its label and an x, y position made from
+// vertex number it carries (as it writes it; network_lines.h), its label and,
+// where its coordinate row in `geo` is a place, an x, y position made from
 // its longitude and latitude; every other line copied, trailing blanks removed.
+// So the arcs, which keep the file's numbers, still name the same vertices.
 // The vertex lines are found by the rules that parsing used (network_lines.h),
 // so the file keeps the lines before the vertex section, the section line
 // itself and the blank and comment lines among the vertices, and a network
@@ -8,11 +10,12 @@
 //
 // The output is built in blocks of lines (see Session::print_lines) from views
 // into the current records, so the texts of a line are not copied first.
-#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "convert/phases.h"
+#include "convert/work_table_layouts.h"
 #include "platform/session.h"
 #include "platform/text.h"
 
@@ -39,17 +42,15 @@ void append_position(std::string& out, double value) {
   out.append(ltrim_view(number_text_fit(value, kPositionWidth, kPositionDecimals)));
 }
 
-// Appends, after an LF, the rewritten vertex line for the current `geo`
-// record, ending in `tail`: x runs from 0.3 at longitude -180 to 1.3 at 180,
-// y from 0 at latitude 90 to 1 at -90.
-void append_vertex_line(std::string& out, const Table& geo, std::string_view tail) {
+// Appends, after an LF, the rewritten vertex line of vertex `number` at the
+// `geo` record it pairs with, ending in `tail`: x runs from 0.3 at longitude
+// -180 to 1.3 at 180, y from 0 at latitude 90 to 1 at -90.
+void append_vertex_line(std::string& out, std::string_view number, const Table& geo, std::string_view tail) {
   const double y = (180 - (geo.number("latit") + 90)) / 180;
   const double x = (geo.number("longit") + 180) / 360;
   const std::string_view label = rtrim_view(geo.text_view("word"));
-  char number[24];
-  const auto written = std::to_chars(number, number + sizeof number, geo.recno());
   out += '\n';
-  out.append(number, written.ptr);
+  out.append(number);
   out += " \"";
   out.append(label);
   out += "\" ";
@@ -62,11 +63,29 @@ void append_vertex_line(std::string& out, const Table& geo, std::string_view tai
   out.append(rtrim_view(tail));
 }
 
+// Appends, after an LF, the vertex line of a vertex without a place: its
+// number and label, unpadded, and no position. A line with a size factor
+// keeps the same tail as a line with a position, after a blank.
+void append_vertex_without_place(std::string& out, std::string_view number, std::string_view label,
+                                 std::string_view vertex_line) {
+  out += '\n';
+  out.append(number);
+  out += " \"";
+  out.append(label);
+  out += '"';
+  if (pos_first_upper(vertex_line, "_FACT") == 0) return;
+  out += ' ';
+  out.append(rtrim_view(vertex_tail(vertex_line)));
+}
+
 }  // namespace
 
 void write_network(Session& session, Table& lines, Table& words, Table& geo) {
   const int line_field = lines.field_index("line");
   const int words_line_field = words.field_index("line");
+  const int words_word_field = words.field_index("word");
+  const int latit_field = geo.field_index("latit");
+  const int longit_field = geo.field_index("longit");
 
   session.files().erase(kNetworkOut);
   session.echo_on(kNetworkOut);
@@ -90,15 +109,24 @@ void write_network(Session& session, Table& lines, Table& words, Table& geo) {
   // Vertex line k of the section, `words` record k and `geo` record k go
   // together; blank and comment lines, which parsing passed over, are copied
   // where they stand. The section runs to the next section line or to the end.
+  // A vertex keeps its label where it has no row: the label of its line.
   words.go_top();
   geo.go_top();
+  std::uint32_t position = 0;
   while (in_section && !lines.eof() && !ends_vertex_section(lines.text_at(line_field))) {
     const std::string_view line = lines.text_at(line_field);
     if (is_blank_or_comment(line)) {
       out += '\n';
       out.append(rtrim_view(line));
     } else {
-      append_vertex_line(out, geo, vertex_tail(rtrim_view(words.text_at(words_line_field))));
+      const std::string_view vertex_line = rtrim_view(words.text_at(words_line_field));
+      const std::string number = vertex_number_text(read_vertex_line(vertex_line), ++position);
+      if (is_place(geo, latit_field, longit_field)) {
+        append_vertex_line(out, number, geo, vertex_tail(vertex_line));
+      } else {
+        const std::string_view label = geo.eof() ? words.text_at(words_word_field) : geo.text_view("word");
+        append_vertex_without_place(out, number, rtrim_view(label), vertex_line);
+      }
       words.skip();
       geo.skip();
     }

@@ -27,6 +27,8 @@ double size_factor(const std::string& vertex_line, bool& found) {
 }  // namespace
 
 ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs) {
+  ParsedNetwork network;
+  VertexIndex& vertices = network.vertices;
   const int line_field = lines.field_index("line");
   lines.locate([&] { return opens_vertex_section(lines.text_at(line_field)); });
   lines.skip();
@@ -45,6 +47,7 @@ ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs) {
     const double named_size = size_factor(vertex_line, has_size);
     if (has_size) size = named_size;
 
+    vertices.add(vertex_number(vertex.number));
     words.append_blank();
     words.assign("word", vertex.label);
     words.assign("line", vertex_line);
@@ -52,6 +55,7 @@ ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs) {
     words.assign("size", size);
     lines.skip();
   }
+  vertices.finish();
 
   // The line that ends the vertex section (or the end of `lines`) closes the
   // head, and says whether the lines after it are arcs or edges.
@@ -62,12 +66,17 @@ ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs) {
   const int begin_field = arcs.field_index("begin");
   const int end_field = arcs.field_index("end");
   const int weight_field = arcs.field_index("weight");
+  // An end that is no vertex number stores nothing: its field holds no value.
+  const auto assign_end = [&arcs](int field, std::string_view end) {
+    const std::uint32_t number = vertex_number(end);
+    if (number != 0) arcs.assign_at(field, number);
+  };
   ArcTokens arc;
   while (!lines.eof()) {
     if (sections.next(lines.text_at(line_field), arc)) {
       arcs.append_blank();
-      arcs.assign_at(begin_field, to_number(arc.from));
-      arcs.assign_at(end_field, to_number(arc.to));
+      assign_end(begin_field, arc.from);
+      assign_end(end_field, arc.to);
       arcs.assign_at(weight_field, to_number(arc.value));
     }
     lines.skip();
@@ -76,7 +85,8 @@ ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs) {
   // The head is marked deleted, so that the map document, which hides deleted
   // records, reads only the lines after it.
   for (lines.go_top(); !lines.eof() && lines.recno() <= head_end; lines.skip()) lines.mark_deleted();
-  return ParsedNetwork{sections.lines_not_drawn()};
+  network.lines_not_drawn = sections.lines_not_drawn();
+  return network;
 }
 
 }  // namespace zelvora

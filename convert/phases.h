@@ -8,6 +8,7 @@
 
 #include "convert/network_lines.h"
 #include "convert/run.h"
+#include "convert/vertex_index.h"
 #include "platform/echo_copy.h"
 #include "platform/session.h"
 #include "platform/text.h"
@@ -47,34 +48,59 @@ bool make_work_tables(Session& session);
 FormAnswers page_and_form(Session& session);
 // Loads the coordinates file into `geo` and the network file into `lines`.
 void load_inputs(FileSystem& files, const FormAnswers& answers, Table& geo, Table& lines);
-// What parsing found that the user is told of: the lines of sections that are
+// What parsing found: which coordinate row each vertex number names, for the
+// outputs that draw arcs; and, for the user, the lines of sections that are
 // not drawn ("*Arcslist", "*Edgeslist", "*Matrix"), which were passed over.
 struct ParsedNetwork {
+  VertexIndex vertices;
   long lines_not_drawn = 0;
 };
 // Reads `lines` by the rules of network_lines.h; appends the vertex lines to
-// `words` and the arcs and edges after them to `arcs` (`vertices`), and marks
-// the head of `lines` deleted: every line up to and including the one that
-// ends the vertex section (all of them when the section runs to the end or
-// there is none).
+// `words` and the arcs and edges after them to `arcs` (`vertices`), whose
+// `begin` and `end` hold the ends' vertex numbers (no value for an end that
+// is none), and marks the head of `lines` deleted: every line up to and
+// including the one that ends the vertex section (all of them when the
+// section runs to the end or there is none).
 ParsedNetwork parse_network(Table& lines, Table& words, Table& arcs);
+// What pairing found for the user: the vertices that have no place on the
+// map (no coordinate row, or one that is no place: is_place()) with the
+// number and label of the first, and the coordinate rows past the last vertex
+// line. A network without vertex lines numbers its rows (VertexIndex), so
+// each row is a vertex there and none is left over.
+struct Pairing {
+  long vertices_without_place = 0;
+  std::string first_number;
+  std::string first_label;
+  long rows_without_vertex = 0;
+};
 // Copies label, variable name and size from `words` into `geo`, record k into
 // record k.
-void pair_labels(Table& words, Table& geo);
+Pairing pair_labels(Table& words, Table& geo);
+// The arc and edge lines that the map does not draw, because an end names no
+// vertex or a vertex without a place, and the network file's line number of
+// the first.
+struct LinesLeftOut {
+  long count = 0;
+  long first_line = 0;
+};
 // Prints the map document from `geo` and `lines`; what is printed goes
 // through the copy rules (EchoCopy, Ctrl-Z removed) straight into
 // "citycoll.txt", no echo file between, and the phase then renames that
 // "citycoll.kml", replacing an older one. "temp.txt" is erased. When
 // "citycoll.txt" could not be made, not every byte reached it, or it could
-// not be renamed, "citycoll.kml" is noted as unwritten.
-void write_map_document(Session& session, Table& geo, Table& lines, bool values_as_widths);
+// not be renamed, "citycoll.kml" is noted as unwritten. Only records of `geo`
+// that are places get a placemark, and only arcs whose two ends have one
+// (`vertices` says which rows they name) get a line.
+LinesLeftOut write_map_document(Session& session, Table& geo, Table& lines, const VertexIndex& vertices,
+                                bool values_as_widths);
 // Writes the map-service data from `geo` and `arcs` (`vertices`) into the
 // echo file "temp.txt" and, as the copy of that echo (EchoCopy, Ctrl-Z to
 // CR LF), into "inp_gps.txt". When "inp_gps.txt" could not be made or not
-// every byte reached it, it is noted as unwritten.
-void write_map_service(Session& session, Table& geo, Table& arcs);
+// every byte reached it, it is noted as unwritten. Waypoints and tracks are
+// left out as the map document leaves out placemarks and lines.
+void write_map_service(Session& session, Table& geo, Table& arcs, const VertexIndex& vertices);
 // Writes "pajek.net" from `lines`, `words` and `geo`: the network with map
-// positions for its vertices.
+// positions for its vertices that have a place, and without for the others.
 void write_network(Session& session, Table& lines, Table& words, Table& geo);
 
 }  // namespace zelvora

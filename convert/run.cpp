@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "convert/phases.h"
 #include "platform/folder_hold.h"
@@ -71,17 +73,48 @@ bool all_written(const Session& session) {
   return false;
 }
 
-// Lines of sections that the outputs do not hold are named once, at the end,
-// where the console's last lines do not push the note out of sight. Like the
-// error dialogue's question, the note goes past the console, on a line of
-// its own.
-void tell_lines_not_drawn(Console& console, const ParsedNetwork& network, const std::string& network_file) {
-  if (network.lines_not_drawn == 0) return;
+// "1 row", "3 rows".
+std::string count_of(long count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What the outputs leave out is named once, at the end, where the console's
+// last lines do not push it out of sight: the lines of sections that are not
+// drawn, the arc and edge lines whose ends have no place, the vertices
+// without a place, and the coordinate rows that pair with no vertex line.
+// Like the error dialogue's question, the note goes past the console, on
+// lines of its own. The run did what the files allow: the exit status stays 0.
+void tell_left_out(Console& console, const FormAnswers& answers, const ParsedNetwork& network, const Pairing& pairing,
+                   const LinesLeftOut& lines) {
+  if (network.lines_not_drawn == 0 && lines.count == 0 && pairing.vertices_without_place == 0 &&
+      pairing.rows_without_vertex == 0) {
+    return;
+  }
   console.begin_question();
-  std::cerr << "zelvora: " << network.lines_not_drawn
-            << (network.lines_not_drawn == 1 ? " line" : " lines") << " of *Arcslist, *Edgeslist or *Matrix sections in "
-            << network_file << (network.lines_not_drawn == 1 ? " was" : " were")
-            << " passed over: only the lines of *Arcs and *Edges sections are drawn.\n";
+  if (network.lines_not_drawn != 0) {
+    std::cerr << "zelvora: " << count_of(network.lines_not_drawn, "line", "lines")
+              << " of *Arcslist, *Edgeslist or *Matrix sections in " << answers.network_file
+              << (network.lines_not_drawn == 1 ? " was" : " were")
+              << " passed over: only the lines of *Arcs and *Edges sections are drawn.\n";
+  }
+  if (lines.count != 0) {
+    std::cerr << "zelvora: " << count_of(lines.count, "arc or edge line", "arc and edge lines") << " of "
+              << answers.network_file << (lines.count == 1 ? " was" : " were")
+              << " not drawn, as an end names no vertex or a vertex without a place on the map; the first is line "
+              << lines.first_line << ".\n";
+  }
+  if (pairing.vertices_without_place != 0) {
+    std::cerr << "zelvora: " << count_of(pairing.vertices_without_place, "vertex has", "vertices have")
+              << " no place on the map (no row in " << answers.coordinates_file
+              << ", or a latitude or longitude that is no number); the first is " << pairing.first_number << " \""
+              << pairing.first_label << "\".\n";
+  }
+  if (pairing.rows_without_vertex != 0) {
+    std::cerr << "zelvora: " << count_of(pairing.rows_without_vertex, "row", "rows") << " of "
+              << answers.coordinates_file << (pairing.rows_without_vertex == 1 ? " pairs" : " pair")
+              << " with no vertex line of " << answers.network_file
+              << ": each that is a place is drawn without a name.\n";
+  }
 }
 
 // Abort in the error dialogue unwinds to here (see Session::report). What is
@@ -122,16 +155,17 @@ int run_phases(Session& session, RunObserver* observer) {
   done("load-inputs");
   const ParsedNetwork network = parse_network(lines, words, arcs);
   done("parse-network");
-  pair_labels(words, geo);
+  const Pairing pairing = pair_labels(words, geo);
   done("pair-labels");
-  write_map_document(session, geo, lines, answers.values_as_widths);
+  const LinesLeftOut lines_left_out =
+      write_map_document(session, geo, lines, network.vertices, answers.values_as_widths);
   session.close_all();
   done("map-document");
 
   // Each of the last two outputs reads its tables opened afresh.
   session.open(WorkTable::Geo);
   session.open(WorkTable::Arcs);
-  write_map_service(session, geo, arcs);
+  write_map_service(session, geo, arcs, network.vertices);
   session.close_all();
   done("map-service");
   session.open(WorkTable::Lines);
@@ -143,7 +177,7 @@ int run_phases(Session& session, RunObserver* observer) {
   session.console().flush();
   done("network-file");
 
-  tell_lines_not_drawn(session.console(), network, answers.network_file);
+  tell_left_out(session.console(), answers, network, pairing, lines_left_out);
   return all_written(session) ? kExitOk : kExitIncomplete;
 }
 

@@ -58,6 +58,15 @@ inline void append_coordinate(std::string& out, double value) {
   append_number_ltrim(out, value, kCoordinateWidth, kCoordinateDecimals);
 }
 
+// A `geo` record is a place on the map when its latitude and longitude both
+// hold a number. A number field can hold none (blanks): the import leaves a
+// coordinate so when it finds no number in it, and the blank record after the
+// last record holds none. `latit_field` and `longit_field` are the fields'
+// positions in `geo` (Table::field_index).
+inline bool is_place(const Table& geo, int latit_field, int longit_field) {
+  return !rtrim_view(geo.text_at(latit_field)).empty() && !rtrim_view(geo.text_at(longit_field)).empty();
+}
+
 // The layout as a table of it stores its fields (names and types upper-cased),
 // to write or check such a table.
 std::vector<FieldDef> field_defs(std::span<const WorkField> layout);

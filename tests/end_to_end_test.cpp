@@ -147,8 +147,10 @@ TEST(EndToEnd, MissingCoordinatesFileAbortsOrGoesOnEmpty) {
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(record_count("geo.dbf"), 0u);
     EXPECT_EQ(record_count("lines.dbf"), 132u);
-    // With no coordinate rows every line string ends at the blank record.
-    EXPECT_NE(read_file("citycoll.kml").find("           0.00000, 0.00000, 0\n"), std::string::npos);
+    // With no coordinate rows no vertex has a place: nothing is drawn, and
+    // the run says so.
+    EXPECT_EQ(read_file("citycoll.kml").find("<Placemark>"), std::string::npos);
+    EXPECT_NE(result.err.find("zelvora: 40 vertices have no place on the map"), std::string::npos) << result.err;
   }
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,12 +58,16 @@ class GeoEndsTest : public ::testing::TestWithParam<std::size_t> {
     geo.go_top();
   }
 
-  // What looking `vertex` up one record at a time gives.
-  void expect_as_go_to(const GeoEnds& ends, std::size_t end, double vertex) {
-    geo.go_to(vertex);
+  // What looking record `row` up on its own gives: the label, and whether it
+  // is a place and where.
+  void expect_as_go_to(const GeoEnds& ends, std::size_t end, std::uint32_t row) {
+    geo.go_to(row);
     std::string word = geo.text("word");
     while (!word.empty() && word.back() == ' ') word.pop_back();
     EXPECT_EQ(ends.word(end), word);
+    const bool place = is_place(geo, geo.field_index("latit"), geo.field_index("longit"));
+    ASSERT_EQ(ends.has_place(end), place);
+    if (!place) return;
     EXPECT_EQ(latit(ends, end), coordinate_text(geo.number("latit")));
     EXPECT_EQ(longit(ends, end), coordinate_text(geo.number("longit")));
   }
@@ -73,38 +77,37 @@ TEST_P(GeoEndsTest, EachEndReadsWhatGoToLandsOn) {
   make_geo(5);
   struct Case {
     const char* label;
-    double vertex;
+    std::uint32_t row;
   };
   const Case cases[] = {
       {"last record", 5},
       {"first record", 1},
-      {"fraction cut toward zero", 2.9},
       {"same record again", 5},
-      {"zero is the blank record", 0},
-      {"negative", -3},
+      {"zero names none", 0},
       {"past the last record", 6},
-      {"not a number", std::numeric_limits<double>::quiet_NaN()},
+      {"the largest row", std::numeric_limits<std::uint32_t>::max()},
       {"middle", 3},
   };
   GeoEnds ends(GetParam());
-  for (const Case& c : cases) ends.add(c.vertex);
+  for (const Case& c : cases) ends.add(c.row);
   ends.look_up(geo);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].label);
-    expect_as_go_to(ends, k, cases[k].vertex);
+    expect_as_go_to(ends, k, cases[k].row);
   }
-  geo.go_to(6);
-  EXPECT_EQ(ends.word(4), "");
-  EXPECT_EQ(latit(ends, 4), "0.00000");
+  for (const std::size_t none : {3, 4, 5}) {
+    EXPECT_FALSE(ends.has_place(none));
+    EXPECT_EQ(ends.word(none), "");
+  }
 }
 
 TEST_P(GeoEndsTest, FullBatchKeepsEveryEndInItsPlace) {
   // Record numbers in an order far from sorted.
   make_geo(3000);
   GeoEnds ends(GetParam());
-  std::vector<double> vertices;
+  std::vector<std::uint32_t> vertices;
   for (std::size_t k = 0; !ends.full(); ++k) {
-    const double v = static_cast<double>((k * 7919) % 3002);  // 0 and 3001 land on the blank record
+    const auto v = static_cast<std::uint32_t>((k * 7919) % 3002);  // 0 and 3001 name no record
     vertices.push_back(v);
     ends.add(v);
   }
@@ -161,13 +164,17 @@ TEST_P(GeoEndsTest, OddFieldTextsAreWrittenAsTheirNumbersGive) {
   ASSERT_TRUE(geo.open("geo.dbf"));
 
   GeoEnds ends(GetParam());
-  for (std::size_t k = 1; k <= n; ++k) ends.add(static_cast<double>(k));
+  for (std::size_t k = 1; k <= n; ++k) ends.add(static_cast<std::uint32_t>(k));
   ends.add(0);
   ends.look_up(geo);
   for (std::size_t k = 0; k <= n; ++k) {
     SCOPED_TRACE(k < n ? texts[k] : "the blank record");
-    expect_as_go_to(ends, k, k < n ? static_cast<double>(k + 1) : 0);
+    expect_as_go_to(ends, k, k < n ? static_cast<std::uint32_t>(k + 1) : 0);
   }
+  // A blank latitude (the first record) or longitude (the last) is no place.
+  EXPECT_FALSE(ends.has_place(0));
+  EXPECT_FALSE(ends.has_place(n - 1));
+  EXPECT_TRUE(ends.has_place(1));
   EXPECT_EQ(latit(ends, 13), "21474.83640");
   EXPECT_EQ(latit(ends, 14), "21474.83650");
   EXPECT_EQ(latit(ends, 18).size(), 309u + 6u);
@@ -191,8 +198,8 @@ struct RecordedWalk {
   bool at_end() const { return next == holds_arc.size(); }
   void read(GeoEnds& ends) {
     if (holds_arc[next++]) {
-      ends.add(static_cast<double>((arcs_read * 3) % 7 + 1));
-      ends.add(static_cast<double>((arcs_read * 4) % 7 + 1));
+      ends.add(static_cast<std::uint32_t>((arcs_read * 3) % 7 + 1));
+      ends.add(static_cast<std::uint32_t>((arcs_read * 4) % 7 + 1));
       carried.push_back(arcs_read++);
     }
   }

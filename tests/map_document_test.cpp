@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct MapRun {
   testing::ScriptedConsole console;
   testing::AnsweringDialogue dialogue;
   Session session{console, dialogue};
+  // Which row each arc end names; without vertex lines added, end k is row k.
+  VertexIndex vertices;
+  LinesLeftOut left_out;  // as the phase last returned it
 
   // `section_line` ends the vertex section and opens what follows it.
   void make_tables(const std::vector<GeoRow>& geo_rows, const std::vector<std::string>& arc_lines,
@@ -42,7 +47,8 @@ struct MapRun {
   // that must be well-formed XML.
   std::string write(bool values_as_widths) {
     const std::size_t shown = console.transcript.size();
-    write_map_document(session, session.table(WorkTable::Geo), session.table(WorkTable::Lines), values_as_widths);
+    left_out = write_map_document(session, session.table(WorkTable::Geo), session.table(WorkTable::Lines), vertices,
+                                  values_as_widths);
     EXPECT_TRUE(session.unwritten().empty());
     const std::string printed = console.transcript.substr(shown);
     std::string document = printed.substr(printed.empty() ? 0 : 1);
@@ -142,10 +148,10 @@ struct LineCase {
   std::string second_end;   // the first coordinates line: the arc's second vertex
   std::string first_end;    // the second coordinates line: its first vertex
 };
+// A case without coordinates lines is not drawn: an end names no vertex.
 
 constexpr const char* kLyon = "           4.83566, 45.76404, 0";
 constexpr const char* kPorto = "           -8.61099, 41.14961, 0";
-constexpr const char* kBlankEnd = "           0.00000, 0.00000, 0";
 std::string cdata(const std::string& text) { return "          <![CDATA[" + text + "]]>"; }
 std::string width(const std::string& text) { return "            <width>" + text + "</width>"; }
 
@@ -161,19 +167,29 @@ TEST(MapDocument, LineStringPerArcLine) {
       {"tab-led", "\t2 1 3", true, cdata("Lyon---Porto"), width("3"), kLyon, kPorto},
       {"relation number", "1: 2 1 4", true, cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
       {"runs of blanks", "2    1     7  ", true, cdata("Lyon---Porto"), width("7"), kLyon, kPorto},
-      {"vertex 0", "0 2 1", true, cdata("Porto---"), width("1"), kPorto, kBlankEnd},
-      {"negative vertex", "1 -2 1", true, cdata("---Lyon"), width("1"), kBlankEnd, kLyon},
-      {"fraction cut toward zero", "2.7 1.9 4", true, cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
-      {"-0.5 is record 0", "-0.5 1 4", true, cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
-      {"vertex beyond geo", "3 1 4", true, cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
-      {"vertex far beyond geo", "1e20 1 4", true, cdata("Lyon---"), width("4"), kLyon, kBlankEnd},
       {"width text kept as typed", "1 2 2.50", true, cdata("Porto---Lyon"), width("2.50"), kPorto, kLyon},
+      {"numbers written otherwise", "02 +1 .1e1", true, cdata("Lyon---Porto"), width(".1e1"), kLyon, kPorto},
+      {"whole numbers with a point", "2.0 .1e1 4", true, cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
+      {"vertex 0", "0 2 1", true},
+      {"negative vertex", "1 -2 1", true},
+      {"fraction", "2.7 1 4", true},
+      {"-0.5", "-0.5 1 4", true},
+      {"vertex beyond geo", "3 1 4", true},
+      {"vertex far beyond geo", "1e20 1 4", true},
+      {"words", "A B 4", true},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.label);
     MapRun run;
     run.make_tables(kLyonPorto, {c.line});
     const std::vector<std::string> doc = lines_of(run.write(c.values_as_widths));
+    if (c.second_end.empty()) {
+      EXPECT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kClosingLines);
+      EXPECT_EQ(run.left_out.count, 1);
+      EXPECT_EQ(run.left_out.first_line, 5);  // after the head's four lines
+      continue;
+    }
+    EXPECT_EQ(run.left_out.count, 0);
     ASSERT_EQ(doc.size(), kHeaderLines + 2 * kPointLines + kLineStringLines + kClosingLines);
     const std::size_t start = kHeaderLines + 2 * kPointLines;
     EXPECT_EQ(doc[start], "     <Placemark>");
@@ -271,17 +287,45 @@ TEST(MapDocument, NoVisibleLineGivesPointsOnly) {
   EXPECT_EQ(doc[kHeaderLines + 2 * kPointLines], "    </Folder>");
 }
 
-TEST(MapDocument, EmptyGeoGivesBlankEnds) {
+TEST(MapDocument, EmptyGeoDrawsNothing) {
   MapRun run;
-  run.make_tables({}, {"1 2 3"});
+  run.make_tables({}, {"1 2 3", "2 1 3"});
   const std::vector<std::string> doc = lines_of(run.write(true));
-  ASSERT_EQ(doc.size(), kHeaderLines + kLineStringLines + kClosingLines);
-  EXPECT_EQ(doc[kHeaderLines - 1], "   <Folder>");
-  EXPECT_EQ(doc[kHeaderLines], "     <Placemark>");
-  EXPECT_EQ(doc[kHeaderLines + 4], cdata("---"));
-  EXPECT_EQ(doc[kHeaderLines + 9], width("3"));
-  EXPECT_EQ(doc[kHeaderLines + 15], kBlankEnd);
-  EXPECT_EQ(doc[kHeaderLines + 16], kBlankEnd);
+  ASSERT_EQ(doc.size(), kHeaderLines + kClosingLines);
+  EXPECT_EQ(doc[kHeaderLines], "    </Folder>");
+  EXPECT_EQ(run.left_out.count, 2);
+  EXPECT_EQ(run.left_out.first_line, 5);
+}
+
+// An end names the vertex whose line carries its number, and that vertex's
+// row; a row whose latitude or longitude holds no number is no place: it gets
+// no placemark, and none of its lines is drawn. A row of 0,0 is a place.
+TEST(MapDocument, EndsNameVerticesByNumberAndOnlyPlacesAreDrawn) {
+  MapRun run;
+  // Vertex lines "20 ...", "10 ...", "30 ...", "40 ...": rows 1 to 4.
+  for (const std::uint32_t number : {20u, 10u, 30u, 40u}) run.vertices.add(number);
+  run.vertices.finish();
+  const std::optional<double> none;
+  run.make_tables({{45.76404, 4.83566, "Lyon", 1}, {41.14961, -8.61099, "Porto", 1}, {none, 7, "Nowhere", 1},
+                   {0, 0, "Null Island", 1}},
+                  {"10 20 1", "20 30 1", "40 10 1", "1 2 1", "30 40 1"});
+  const std::vector<std::string> doc = lines_of(run.write(true));
+  ASSERT_EQ(doc.size(), kHeaderLines + 3 * kPointLines + 2 * kLineStringLines + kClosingLines);
+  EXPECT_EQ(doc[kHeaderLines + 4], "       <name>Lyon</name>");
+  EXPECT_EQ(doc[kHeaderLines + kPointLines + 4], "       <name>Porto</name>");
+  EXPECT_EQ(doc[kHeaderLines + 2 * kPointLines + 2], "         <coordinates>0.00000, 0.00000</coordinates>");
+  EXPECT_EQ(doc[kHeaderLines + 2 * kPointLines + 4], "       <name>Null Island</name>");
+  const std::size_t start = kHeaderLines + 3 * kPointLines;
+  EXPECT_EQ(doc[start + 4], cdata("Lyon---Porto"));
+  EXPECT_EQ(doc[start + 15], kLyon);
+  EXPECT_EQ(doc[start + 16], kPorto);
+  EXPECT_EQ(doc[start + kLineStringLines + 4], cdata("Porto---Null Island"));
+  EXPECT_EQ(doc[start + kLineStringLines + 15], kPorto);
+  EXPECT_EQ(doc[start + kLineStringLines + 16], "           0.00000, 0.00000, 0");
+  // "20 30" ends at a row that is no place, "1 2" names no vertex line, and
+  // "30 40" starts at that row again.
+  EXPECT_EQ(run.left_out.count, 3);
+  EXPECT_EQ(run.left_out.first_line, 6);
 }
 
 // Labels and the width text come from the user's files; the document stays

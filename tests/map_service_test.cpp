@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class MapServiceTest : public ::testing::Test {
   ScriptedConsole console;
   AnsweringDialogue dialogue;
   Session session{console, dialogue};
+  // Which row each arc end names; without vertex lines added, end k is row k.
+  VertexIndex vertices;
 
   void make_tables(const std::vector<GeoRow>& geo, const std::vector<Arc>& arcs) {
     testing::WorkTableRows rows;
@@ -39,7 +42,7 @@ class MapServiceTest : public ::testing::Test {
   void write() {
     ASSERT_TRUE(session.open(WorkTable::Geo));
     ASSERT_TRUE(session.open(WorkTable::Arcs));
-    write_map_service(session, session.table(WorkTable::Geo), session.table(WorkTable::Arcs));
+    write_map_service(session, session.table(WorkTable::Geo), session.table(WorkTable::Arcs), vertices);
     EXPECT_TRUE(session.close_all());
   }
 
@@ -179,34 +182,30 @@ TEST_F(MapServiceTest, WeightAndLogTexts) {
   }
 }
 
-TEST_F(MapServiceTest, VertexNumbersOutsideGeoReadBlankRecords) {
-  struct Case {
-    const char* label;
-    Arc arc;
-    const char* first;
-    const char* second;
-  };
-  const std::vector<Case> cases = {
-      {"end 0", {1, 0, 3}, "T,52.50000,13.25000,Berlin---,weight = 3,,,1.39,",
-       "T,0.00000,0.00000,Berlin---,weight = 3,,,1.39,1"},
-      {"end past the last record", {1, 3, 3}, "T,52.50000,13.25000,Berlin---,weight = 3,,,1.39,",
-       "T,0.00000,0.00000,Berlin---,weight = 3,,,1.39,1"},
-      {"negative begin", {-1, 2, 3}, "T,0.00000,0.00000,---Paris,weight = 3,,,1.39,",
-       "T,48.85000,2.35000,---Paris,weight = 3,,,1.39,1"},
-      {"back to a real record after the end", {2, 1, 3}, "T,48.85000,2.35000,Paris---Berlin,weight = 3,,,1.39,",
-       "T,52.50000,13.25000,Paris---Berlin,weight = 3,,,1.39,1"},
-  };
-  std::vector<Arc> arcs;
-  for (const Case& c : cases) arcs.push_back(c.arc);
-  make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}}, arcs);
+// A track is written only where both ends name a vertex with a place; the
+// others leave no rows, nor the empty line after a pair. A waypoint is
+// written only for a row that is a place.
+TEST_F(MapServiceTest, TracksAndWaypointsOnlyForPlaces) {
+  const std::optional<double> none;
+  make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris, France", 0}, {none, 7, "Nowhere", 1}},
+              {{1, none, 3}, {1, 4, 3}, {3, 1, 3}, {none, 2, 3}, {2, 1, 3}});
+  EXPECT_EQ(run(), (std::vector<std::string>{"", kHeader, "W,52.50000,13.25000,Berlin,number = 2.,red,2.,,",
+                                             "W,48.85000,2.35000,Paris,number = 0.,red,0.,,", "",
+                                             "T,48.85000,2.35000,Paris---Berlin,weight = 3,,,1.39,",
+                                             "T,52.50000,13.25000,Paris---Berlin,weight = 3,,,1.39,1", ""}));
+}
 
+// `begin` and `end` hold vertex numbers: the track's ends are the rows of the
+// vertex lines that carry them.
+TEST_F(MapServiceTest, EndsAreTheRowsOfTheVerticesTheyName) {
+  vertices.add(20);
+  vertices.add(10);
+  vertices.finish();
+  make_tables({{52.5, 13.25, "Berlin", 2}, {48.85, 2.35, "Paris", 0}}, {{10, 20, 3}, {1, 2, 3}});
   const std::vector<std::string> lines = run();
-
-  ASSERT_EQ(lines.size(), 5 + 3 * cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(lines[5 + 3 * i], cases[i].first) << cases[i].label;
-    EXPECT_EQ(lines[6 + 3 * i], cases[i].second) << cases[i].label;
-  }
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[5], "T,48.85000,2.35000,Paris---Berlin,weight = 3,,,1.39,");
+  EXPECT_EQ(lines[6], "T,52.50000,13.25000,Paris---Berlin,weight = 3,,,1.39,1");
 }
 
 TEST_F(MapServiceTest, EmptyTables) {
@@ -219,9 +218,7 @@ TEST_F(MapServiceTest, EmptyTables) {
   const std::vector<Case> cases = {
       {"both empty", {}, {}, std::string("\n") + kHeader + "\n"},
       {"no arcs", {{1, 2, "A", 1}}, {}, std::string("\n") + kHeader + "\nW,1.00000,2.00000,A,number = 1.,red,1.,,\n"},
-      {"no vertices", {}, {{1, 2, 3}},
-       std::string("\n") + kHeader +
-           "\n\nT,0.00000,0.00000,---,weight = 3,,,1.39,\nT,0.00000,0.00000,---,weight = 3,,,1.39,1\n"},
+      {"no vertices", {}, {{1, 2, 3}}, std::string("\n") + kHeader + "\n"},
   };
   for (const Case& c : cases) {
     make_tables(c.geo, c.arcs);

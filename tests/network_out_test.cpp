@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ TEST_F(NetworkOutTest, PositionsFromLatitudeAndLongitude) {
   std::vector<std::string> words;
   std::vector<GeoRow> geo;
   for (const Case& c : cases) {
-    words.push_back("1 \"A\" 0 0 x_fact 2");
+    words.push_back(std::to_string(words.size() + 1) + " \"A\" 0 0 x_fact 2");
     geo.push_back({c.latit, c.longit, "A"});
   }
 
@@ -142,15 +143,16 @@ TEST_F(NetworkOutTest, TailFromTwoCharactersBeforeTheFirstFact) {
     const char* word_line;
     const char* tail;  // what follows y and its blank
   };
+  // Each line carries its position: the number it begins with, or none.
   const std::vector<Case> cases = {
       {"usual", "1 \"A\" 0.1 0.2 x_fact 2 y_fact 2", " x_fact 2 y_fact 2"},
-      {"no fact", "1 \"A\" 0.1 0.2 ic Red", ""},
-      {"only y_fact", "1 \"A\" 0.1 0.2 y_fact 3", " y_fact 3"},
-      {"mixed case", "1 \"A\" 0.1 0.2 X_Fact 2", " X_Fact 2"},
-      {"fact inside the label", "1 \"my_fact\" 0.1 0.2 x_fact 2", "my_fact\" 0.1 0.2 x_fact 2"},
+      {"no fact", "2 \"A\" 0.1 0.2 ic Red", ""},
+      {"only y_fact", "3 \"A\" 0.1 0.2 y_fact 3", " y_fact 3"},
+      {"mixed case", "4 \"A\" 0.1 0.2 X_Fact 2", " X_Fact 2"},
+      {"fact inside the label", "5 \"my_fact\" 0.1 0.2 x_fact 2", "my_fact\" 0.1 0.2 x_fact 2"},
       {"fact at position 2", "x_fact 2 ", "x_fact 2"},
       {"fact at position 1", "_FACT 2 y", "y"},
-      {"tab kept", "1 \"A\"\tx_fact\t2\t", "\tx_fact\t2\t"},
+      {"tab kept", "8 \"A\"\tx_fact\t2\t", "\tx_fact\t2\t"},
   };
   std::vector<std::string> words;
   std::vector<GeoRow> geo;
@@ -197,20 +199,25 @@ TEST_F(NetworkOutTest, LabelFill) {
   }
 }
 
-TEST_F(NetworkOutTest, FewerGeoOrWordsRecordsThanVertexLines) {
-  Network net = vertex_block({"1 \"A\" x_fact 1", "2 \"B\" x_fact 2", "3 \"C\" x_fact 3"}, {{0, 0, "A"}});
-  net.words.pop_back();
-
-  const std::vector<std::string> lines = run(net);
-
+// Each vertex line keeps the number it carries, as it writes it, so the arcs
+// still name it. A vertex without a place (no coordinate row, or one whose
+// latitude or longitude holds no number) gets no position: its number and
+// label, and the tail of a line with a size factor after a blank.
+TEST_F(NetworkOutTest, EveryVertexOnceWithItsNumberAndLabel) {
+  const std::optional<double> none;
+  Network net = vertex_block({"07 \"A\" x_fact 1", "3 \"B\" x_fact 2", "\"C\"", "4 \"d\" x_fact 3", "5\tE", "1 \"F\""},
+                             {{0, 0, "A"}, {none, 5, "B from geo"}, {2, none, "C from geo"}});
   const std::vector<std::string> expected = {
-      "*Vertices 3",
-      "1 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1",
-      "2 \"\"" + blanks(41) + "0.80000 0.50000  x_fact 2",
-      "2 \"\"" + blanks(41) + "0.80000 0.50000 ",
+      "*Vertices 6",
+      "07 \"A\"" + blanks(40) + "0.80000 0.50000  x_fact 1",
+      "3 \"B from geo\"  x_fact 2",
+      "3 \"C from geo\"",
+      "4 \"d\"  x_fact 3",
+      "5 \"E\"",
+      "1 \"F\"",
       "*Arcs",
   };
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(run(net), expected);
 }
 
 TEST_F(NetworkOutTest, ShapesOfLines) {

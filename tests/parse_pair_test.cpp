@@ -64,7 +64,13 @@ class ParsePair : public ::testing::Test {
     for (Table& t = s.table(WorkTable::Words); !t.eof(); t.skip())
       words.push_back({rtrim(t.text("word")), rtrim(t.text("varname")), t.number("size"), rtrim(t.text("line"))});
     ASSERT_TRUE(s.open(WorkTable::Arcs));
-    for (Table& t = s.table(WorkTable::Arcs); !t.eof(); t.skip()) arcs.push_back({t.number("begin"), t.number("end"), t.number("weight")});
+    // An end without a value reads as std::nullopt.
+    const auto end_value = [](const Table& t, std::string_view field) -> std::optional<double> {
+      if (rtrim(t.text(field)).empty()) return std::nullopt;
+      return t.number(field);
+    };
+    for (Table& t = s.table(WorkTable::Arcs); !t.eof(); t.skip())
+      arcs.push_back({end_value(t, "begin"), end_value(t, "end"), t.number("weight")});
     ASSERT_TRUE(s.open(WorkTable::Geo));
     for (Table& t = s.table(WorkTable::Geo); !t.eof(); t.skip())
       geo.push_back({t.number("latit"), t.number("longit"), t.text("word"), t.text("varname"), t.number("size")});
@@ -209,8 +215,27 @@ TEST_F(ParsePair, SectionsAfterTheVerticesDecideWhichLinesAreArcs) {
 }
 
 TEST_F(ParsePair, StoredNumbersRoundHalfAwayFromZero) {
-  run("*Vertices 0\n*Arcs\n1 2 2.5\n1 2 -2.5\n1 2 -0.5\n1.5 2.5 3.5\n", "");
-  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {1, 2, -3}, {1, 2, -1}, {2, 3, 4}}));
+  run("*Vertices 0\n*Arcs\n1 2 2.5\n1 2 -2.5\n1 2 -0.5\n", "");
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{1, 2, 3}, {1, 2, -3}, {1, 2, -1}}));
+}
+
+// `begin` and `end` hold the vertex number an end names, also one that no
+// vertex line carries; an end that is no vertex number stores nothing, so
+// no overflow is reported for it.
+TEST_F(ParsePair, ArcEndsHoldVertexNumbers) {
+  run("*Vertices 2\n1 \"A\"\n2 \"B\"\n*Arcs\n"
+      "03 +2 1\n3.0 .2e1 1\n1 9 1\n0 -1 1\n2.5 9. 1\nA B 1\n12345678901 1e9 1\n999999999 1 1\n",
+      "latitude,longitude\n1,1\n2,2\n");
+  const std::optional<double> none;
+  EXPECT_EQ(arcs, (std::vector<ArcRow>{{3, 2, 1},
+                                       {3, 2, 1},
+                                       {1, 9, 1},
+                                       {none, none, 1},
+                                       {none, none, 1},
+                                       {none, none, 1},
+                                       {none, none, 1},
+                                       {999999999, 1, 1}}));
+  EXPECT_EQ(dialogue.reports.size(), 0u);
 }
 
 TEST_F(ParsePair, VertexBlockFoundAnywhereInAnyLetterCase) {

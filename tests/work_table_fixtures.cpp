@@ -1,5 +1,7 @@
 #include "tests/work_table_fixtures.h"
 
+#include "convert/network_lines.h"
+
 #include <gtest/gtest.h>
 
 #include "convert/phases.h"
@@ -19,20 +21,25 @@ void make_work_tables_holding(Session& session, const WorkTableRows& rows) {
   for (const std::string& line : rows.words) {
     words.append_blank();
     words.assign("line", line);
+    words.assign("word", read_vertex_line(line).label);
   }
+  // A value that is std::nullopt is not assigned: the field stays blank.
+  const auto assign = [](Table& table, std::string_view field, std::optional<double> value) {
+    if (value) table.assign(field, *value);
+  };
   Table& geo = session.table(WorkTable::Geo);
   for (const GeoRow& row : rows.geo) {
     geo.append_blank();
-    geo.assign("latit", row.latit);
-    geo.assign("longit", row.longit);
+    assign(geo, "latit", row.latit);
+    assign(geo, "longit", row.longit);
     geo.assign("word", row.word);
     geo.assign("size", row.size);
   }
   Table& arcs = session.table(WorkTable::Arcs);
   for (const ArcRow& arc : rows.arcs) {
     arcs.append_blank();
-    arcs.assign("begin", arc.begin);
-    arcs.assign("end", arc.end);
+    assign(arcs, "begin", arc.begin);
+    assign(arcs, "end", arc.end);
     arcs.assign("weight", arc.weight);
   }
 }

@@ -4,6 +4,7 @@
 // records that matter to it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,21 @@
 
 namespace zelvora::testing {
 
-// A record of `geo`; the variable name is left blank.
+// A record of `geo`; the variable name is left blank, and so is a
+// coordinate without a value (std::nullopt), as the import leaves one that
+// holds no number.
 struct GeoRow {
-  double latit = 0;
-  double longit = 0;
+  std::optional<double> latit = 0;
+  std::optional<double> longit = 0;
   std::string word;
   double size = 0;
 };
 
-// A record of `vertices`: one arc or edge.
+// A record of `vertices`: one arc or edge. An end without a value (std::nullopt)
+// is left blank, as parsing leaves an end that is no vertex number.
 struct ArcRow {
-  double begin = 0;
-  double end = 0;
+  std::optional<double> begin = 0;
+  std::optional<double> end = 0;
   double weight = 0;
   bool operator==(const ArcRow&) const = default;
 };
@@ -31,7 +35,7 @@ struct ArcRow {
 struct WorkTableRows {
   std::vector<std::string> lines;
   long lines_deleted = 0;          // records 1 to this of `lines` are marked deleted
-  std::vector<std::string> words;  // the `line` field of each record of `words`
+  std::vector<std::string> words;  // each record's `line`; its `word` is the line's label
   std::vector<GeoRow> geo;
   std::vector<ArcRow> arcs;
 };
