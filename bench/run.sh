@@ -4,6 +4,10 @@
 #
 #   bash bench/run.sh              all three sizes
 #   bash bench/run.sh --smallest   the first size only (a quick end-to-end check)
+#   bash bench/run.sh --geo-edge   1.0 to 1.6 million places in steps of 0.1
+#                                  million, 200,000 arcs each, answer N: across
+#                                  the size where the run stops holding `geo`
+#                                  in memory, for the peak memory there
 #
 # Builds Release into build-bench/, then for each size generates a network and
 # its coordinates file in a fresh scratch folder under ${TMPDIR:-/tmp} and
@@ -44,8 +48,9 @@ phases="$build/bench/zelvora_phases"
 seed=1
 rounds=3
 
-# Vertices and arcs of each size, smallest first.
+# Vertices and arcs of each size, smallest first, and the form's third answer.
 sizes=("10000 100000" "100000 1000000" "1000000 10000000")
+answer=Y
 # Free scratch space needed per arc while a size runs: its inputs, the run's
 # files and the floor's copy of each. About 30 GB for ten million arcs.
 bytes_per_arc=3000
@@ -53,12 +58,17 @@ bytes_per_arc=3000
 outputs=(citycoll.kml inp_gps.txt pajek.net temp.txt temp.dbf lines.dbf words.dbf geo.dbf vertices.dbf)
 
 usage() {
-  echo "usage: bash bench/run.sh [--smallest]"
+  echo "usage: bash bench/run.sh [--smallest | --geo-edge]"
 }
 
 case "${1:-}" in
   "") ;;
   --smallest) sizes=("${sizes[0]}") ;;
+  --geo-edge)
+    sizes=()
+    for places in 1000000 1100000 1200000 1300000 1400000 1500000 1600000; do sizes+=("$places 200000"); done
+    answer=N
+    ;;
   -h|--help) usage; exit 0 ;;
   *) usage >&2; exit 2 ;;
 esac
@@ -126,7 +136,7 @@ for size in "${sizes[@]}"; do
 
     report="$scratch_root/report"
     rm -f "$report"
-    (cd "$dir" && printf 'bench.net\nbench.txt\nY' | "$measure" "$report" "$zelvora" >/dev/null) || true
+    (cd "$dir" && printf 'bench.net\nbench.txt\n%s' "$answer" | "$measure" "$report" "$zelvora" >/dev/null) || true
     if [ ! -s "$report" ]; then
       echo "bench: zelvora could not be measured on $v vertices, $e arcs" >&2
       exit 1
@@ -178,7 +188,7 @@ for size in "${sizes[@]}"; do
   # The phases, timed one by one, in a warm state like the rounds above.
   (cd "$dir" && rm -f "${outputs[@]}" ./*.copy)
   rm -f "$report"
-  (cd "$dir" && printf 'bench.net\nbench.txt\nY' | "$phases" "$report" >/dev/null) || true
+  (cd "$dir" && printf 'bench.net\nbench.txt\n%s' "$answer" | "$phases" "$report" >/dev/null) || true
   if [ "$(grep -c -v '^peak ' "$report" 2>/dev/null)" != 7 ]; then
     echo "bench: zelvora_phases failed on $v vertices, $e arcs" >&2
     exit 1

@@ -93,6 +93,57 @@ TEST(EndToEnd, LinesOfSectionsThatAreNotDrawnAreCountedOnStandardError) {
   }
 }
 
+// What the map could not draw is said at the end, after the sections passed
+// over: the lines not drawn with the first one's line number, the vertices
+// without a place with the first one's number and label, and the rows left
+// over. The run itself is a good one.
+TEST(EndToEnd, WhatTheMapLeavesOutIsSaidOnStandardError) {
+  // Vertex 4 is the third line, and "02" the fourth: the ends name them by
+  // their numbers, not their positions.
+  const std::string network = "*Vertices 4\n1 \"A\"\n3 \"C\"\n4 \"D\"\n02 \"B\"\n*Arcs\n1 2\n3 4\n1 9\n0 1\n4 1\n*Arcslist\n1 2\n";
+  const struct {
+    const char* label;
+    const char* coordinates;
+    int lines_drawn;
+    const char* said;
+  } cases[] = {
+      {"every vertex a place", "h\n1,1\n3,3\n4,4\n2,2\n", 3,
+       "zelvora: 1 line of *Arcslist, *Edgeslist or *Matrix sections in in.net was passed over: only the lines of "
+       "*Arcs and *Edges sections are drawn.\n"
+       "zelvora: 2 arc and edge lines of in.net were not drawn, as an end names no vertex or a vertex without a "
+       "place on the map; the first is line 9.\n"},
+      {"a row short, two rows over", "h\n1,1\n3,3\n", 0,
+       "zelvora: 1 line of *Arcslist, *Edgeslist or *Matrix sections in in.net was passed over: only the lines of "
+       "*Arcs and *Edges sections are drawn.\n"
+       "zelvora: 5 arc and edge lines of in.net were not drawn, as an end names no vertex or a vertex without a "
+       "place on the map; the first is line 7.\n"
+       "zelvora: 2 vertices have no place on the map (no row in in.txt, or a latitude or longitude that is no "
+       "number); the first is 4 \"D\".\n"},
+      {"rows over", "h\n1,1\n3,3\n4,4\n2,2\n5,5\n6,6\n", 3,
+       "zelvora: 1 line of *Arcslist, *Edgeslist or *Matrix sections in in.net was passed over: only the lines of "
+       "*Arcs and *Edges sections are drawn.\n"
+       "zelvora: 2 arc and edge lines of in.net were not drawn, as an end names no vertex or a vertex without a "
+       "place on the map; the first is line 9.\n"
+       "zelvora: 2 rows of in.txt pair with no vertex line of in.net: each that is a place is drawn without a "
+       "name.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    testing::write_file("in.net", network);
+    testing::write_file("in.txt", c.coordinates);
+    const auto result = run_zelvora(folder.path(), "in.net\nin.txt\nY");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, c.said);
+    const std::string kml = read_file("citycoll.kml");
+    int drawn = 0;
+    for (std::size_t at = kml.find("<LineString>"); at != std::string::npos; at = kml.find("<LineString>", at + 1)) {
+      ++drawn;
+    }
+    EXPECT_EQ(drawn, c.lines_drawn);
+  }
+}
+
 TEST(EndToEnd, ASecondRunAndArgumentsChangeNothing) {
   ScratchFolder folder;
   copy_example();

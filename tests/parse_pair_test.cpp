@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/phases.h"
@@ -42,6 +46,8 @@ class ParsePair : public ::testing::Test {
   std::vector<bool> deleted;  // of `lines`, in record order
   ParsedNetwork parsed;
 
+  Pairing pairing;
+
   void run(const std::string& network, const std::string& coordinates, bool pair = true) {
     write_file("in.net", network);
     write_file("in.txt", coordinates);
@@ -56,7 +62,7 @@ class ParsePair : public ::testing::Test {
       Table& geo = s.table(WorkTable::Geo);
       load_inputs(s.files(), answers, geo, lines);
       parsed = parse_network(lines, words, s.table(WorkTable::Arcs));
-      if (pair) pair_labels(words, geo);
+      if (pair) pairing = pair_labels(words, geo);
       s.close_all();
     }
     Session s(console, dialogue);
@@ -175,6 +181,50 @@ TEST(WidthText, FirstWordWhenItIsANumber) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(width_text(c.value), c.width);
+  }
+}
+
+// A vertex number is a number word whose value is whole, from 1 to 999,999,999.
+TEST(VertexNumber, WholeNumbersFromOneToTheLargest) {
+  const struct {
+    const char* word;
+    std::uint32_t number;
+  } cases[] = {
+      {"3", 3},        {"03", 3},      {"+3", 3},        {"3.0", 3},          {".3e1", 3},   {"30E-1", 3},
+      {"1", 1},        {"999999999", 999999999},         {"1000000000", 0},   {"1e9", 0},    {"9.99999999e8", 999999999},
+      {"0", 0},        {"-1", 0},      {"-0", 0},        {"2.5", 0},          {"9.", 0},     {"A", 0},
+      {"3a", 0},       {"", 0},        {"0x3", 0},       {"1e", 0},           {"3:", 0},     {"12345678901", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(vertex_number(c.word), c.number);
+  }
+}
+
+// The row of the vertex an end names: the first vertex line that carries its
+// number, where a line without a number carries its position; a network
+// without vertex lines numbers its rows.
+TEST(VertexIndex, RowOfTheVertexThatANumberNames) {
+  const struct {
+    const char* label;
+    std::vector<std::uint32_t> lines;  // the number each vertex line begins with, 0 for none
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;  // number, row
+  } cases[] = {
+      {"in order", {1, 2, 3}, {{1, 1}, {3, 3}, {4, 0}, {0, 0}}},
+      {"out of order", {1, 2, 44, 45, 3}, {{1, 1}, {44, 3}, {45, 4}, {3, 5}, {4, 0}, {5, 0}}},
+      {"gaps", {1, 2, 5, 9}, {{5, 3}, {9, 4}, {3, 0}, {4, 0}, {10, 0}}},
+      {"the first of two lines", {2, 1, 2}, {{2, 1}, {1, 2}, {3, 0}}},
+      {"lines without numbers carry their position", {0, 0, 7, 0}, {{1, 1}, {2, 2}, {7, 3}, {4, 4}, {3, 0}}},
+      {"a late break of the order", {1, 2, 3, 5}, {{1, 1}, {2, 2}, {3, 3}, {5, 4}, {4, 0}}},
+      {"no vertex lines: rows numbered", {}, {{1, 1}, {101, 101}, {0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    VertexIndex index;
+    for (const std::uint32_t number : c.lines) index.add(number);
+    index.finish();
+    EXPECT_EQ(index.vertex_lines(), c.lines.size());
+    for (const auto& [number, row] : c.rows) EXPECT_EQ(index.row(number), row) << "number " << number;
   }
 }
 
@@ -347,17 +397,22 @@ TEST_F(ParsePair, PairingByPosition) {
     const char* label;
     const char* coordinates;
     std::vector<std::string> labels;  // of geo, in order
+    Pairing pairing;                  // what the user is told
   };
   const Case cases[] = {
-      {"as many rows", "h\n1,1,x\n2,2,y\n3,3,z\n", {"A", "B", "C"}},
-      {"more rows", "h\n1,1\n2,2\n3,3\n4,4\n5,5\n", {"A", "B", "C", "", ""}},
-      {"fewer rows", "h\n1,1\n2,2\n", {"A", "B"}},
-      {"no rows", "h\n", {}},
+      {"as many rows", "h\n1,1,x\n2,2,y\n3,3,z\n", {"A", "B", "C"}, {}},
+      {"more rows", "h\n1,1\n2,2\n3,3\n4,4\n5,5\n", {"A", "B", "C", "", ""}, {0, "", "", 2}},
+      {"fewer rows", "h\n1,1\n2,2\n", {"A", "B"}, {1, "3", "C", 0}},
+      {"no rows", "h\n", {}, {3, "1", "A", 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     words.clear(), arcs.clear(), geo.clear(), deleted.clear();
     run(kThreeVertices, c.coordinates);
+    EXPECT_EQ(pairing.vertices_without_place, c.pairing.vertices_without_place);
+    EXPECT_EQ(pairing.first_number, c.pairing.first_number);
+    EXPECT_EQ(pairing.first_label, c.pairing.first_label);
+    EXPECT_EQ(pairing.rows_without_vertex, c.pairing.rows_without_vertex);
     ASSERT_EQ(geo.size(), c.labels.size());
     for (std::size_t i = 0; i < geo.size(); ++i) {
       EXPECT_EQ(geo[i].latit, static_cast<double>(i + 1));
