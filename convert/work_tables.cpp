@@ -30,13 +30,6 @@ void add_rows(Table& structure, std::span<const WorkField> fields) {
   }
 }
 
-// Removes the file of a table left by an earlier run. A file of that name
-// that is not a table is somebody's own and stays; making the table then fails.
-void erase_table_file(FileSystem& files, WorkTable table) {
-  const std::string file = std::string(table_name(table)) + ".dbf";
-  if (Table::is_table_file(files, file)) files.erase(file);
-}
-
 bool made(bool ok, WorkTable table) {
   if (!ok) {
     std::cerr << "zelvora: cannot make the work table " << table_name(table)
@@ -47,7 +40,6 @@ bool made(bool ok, WorkTable table) {
 
 // Makes `temp` afresh, holding a row for each field of `layout`.
 bool make_structure(Session& session, std::span<const WorkField> layout) {
-  erase_table_file(session.files(), WorkTable::Structure);
   if (!made(session.make_structure(), WorkTable::Structure)) return false;
   add_rows(session.table(WorkTable::Structure), layout);
   return true;
@@ -76,7 +68,6 @@ bool make_work_tables(Session& session) {
   if (!made(session.make_from_structure(WorkTable::Geo), WorkTable::Geo)) return false;
 
   if (!make_structure(session, kArcsLayout)) return false;
-  erase_table_file(session.files(), WorkTable::Arcs);
   return made(session.make_from_structure(WorkTable::Arcs), WorkTable::Arcs);
 }
 

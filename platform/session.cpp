@@ -56,11 +56,14 @@ bool Session::make_table(WorkTable which, const std::vector<FieldDef>& fields) {
     // table open, before it could write the count.
     if (!Table::is_table_file(files, file) && !Table::has_layout(files, file, fields)) return false;
     if (!files.erase(file)) return false;
-    const std::string name = table_name(which);
-    files.erase(name + ".dbt");
-    files.erase(name + ".dbv");
   }
   if (!Table::write_empty(files, file, fields)) return false;
+  // The memo files go only once the table is made, so a refused table leaves
+  // them; and they go even when the table's own file was missing, as it is
+  // when that file was removed without them.
+  const std::string name = table_name(which);
+  files.erase(name + ".dbt");
+  files.erase(name + ".dbv");
   return table(which).open(file);
 }
 

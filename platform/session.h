@@ -85,8 +85,11 @@ class Session {
   // table name, in their order; the structure table is closed. An existing
   // file is replaced only when it is a table, or begins with the header of
   // the table to be made whatever its count and length say (a table left open
-  // by a run that was ended); ".dbt" and ".dbv" files of the same name are
-  // removed with it. False when the table was not made.
+  // by a run that was ended). Once the table is made, the ".dbt" and ".dbv"
+  // files of its name are removed, whether or not a file of the table was
+  // there before: they would be the memo files of an earlier table of that
+  // name, which the new one does not have. False when the table was not
+  // made; the memo files are then left as they are.
   bool make_from_structure(WorkTable table);
   bool open(WorkTable table);
   // Closes every table; false when a table could not be written completely.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "convert/phases.h"
 #include "convert/work_table_layouts.h"
@@ -13,11 +14,14 @@ namespace zelvora {
 namespace {
 
 using testing::AnsweringDialogue;
+using testing::exists;
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::ScriptedConsole;
 
 constexpr WorkTable kFilled[] = {WorkTable::Lines, WorkTable::Words, WorkTable::Geo, WorkTable::Arcs};
+constexpr const char* kMemoFiles[] = {"temp.dbt",  "temp.dbv", "lines.dbt",    "lines.dbv",    "words.dbt",
+                                      "words.dbv", "geo.dbt",  "geo.dbv",      "vertices.dbt", "vertices.dbv"};
 
 struct TableShape {
   const char* file;
@@ -214,6 +218,27 @@ TEST_F(WorkTables, AFileThatIsNotATableIsLeftAloneAndTheRunStops) {
     }
     EXPECT_EQ(read_file(c.file), c.bytes);
     std::remove(c.file);
+  }
+}
+
+// The tables have no memo fields, so memo files beside them are those of an
+// earlier table of the name. They go whenever the tables are made, whether the
+// tables' own files were there or not.
+TEST_F(WorkTables, StaleMemoFilesAreRemovedWhenTheTablesAreMade) {
+  const struct {
+    const char* label;
+    bool tables_before;
+  } cases[] = {
+      {"no tables in the folder", false},
+      {"the tables of an earlier run", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder fresh;
+    if (c.tables_before) make();
+    for (const char* memo : kMemoFiles) ASSERT_TRUE(testing::write_file(memo, "stale memo"));
+    make();
+    for (const char* memo : kMemoFiles) EXPECT_FALSE(exists(memo)) << memo;
   }
 }
 
