@@ -4,6 +4,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "convert/phases.h"
 #include "convert/work_table_layouts.h"
@@ -38,6 +39,25 @@ bool made(bool ok, WorkTable table) {
   return ok;
 }
 
+// A file named like a work table that is not one (see
+// Session::make_from_structure) is somebody's own: it stays, and the run
+// stops. Every name is looked at before the first table is made, so that
+// nothing in the folder is replaced or removed when the run stops.
+bool all_can_be_made(Session& session) {
+  const struct {
+    WorkTable table;
+    std::vector<FieldDef> fields;
+  } tables[] = {
+      {WorkTable::Structure, structure_fields()},   {WorkTable::Lines, field_defs(kLinesLayout)},
+      {WorkTable::Words, field_defs(kWordsLayout)}, {WorkTable::Geo, field_defs(kGeoLayout)},
+      {WorkTable::Arcs, field_defs(kArcsLayout)},
+  };
+  for (const auto& t : tables) {
+    if (!made(session.can_make(t.table, t.fields), t.table)) return false;
+  }
+  return true;
+}
+
 // Makes `temp` afresh, holding a row for each field of `layout`.
 bool make_structure(Session& session, std::span<const WorkField> layout) {
   if (!made(session.make_structure(), WorkTable::Structure)) return false;
@@ -56,6 +76,7 @@ std::vector<FieldDef> field_defs(std::span<const WorkField> layout) {
 }
 
 bool make_work_tables(Session& session) {
+  if (!all_can_be_made(session)) return false;
   if (!make_structure(session, kLinesLayout)) return false;
   if (!made(session.make_from_structure(WorkTable::Lines), WorkTable::Lines)) return false;
 
