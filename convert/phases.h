@@ -42,7 +42,9 @@ inline void print_block_when_full(Session& session, std::string& out) {
 
 // Makes the structure table `temp` and the four work tables `lines`, `words`,
 // `geo` and `vertices`, empty, and leaves the four open. False (with a
-// message on standard error) when a table could not be made.
+// message on standard error) when a table could not be made. A file of a
+// table's name that is not replaced (Session::can_make) makes it false
+// before any file is changed.
 bool make_work_tables(Session& session);
 // Clears the screen, shows the explanation page and reads the input form.
 FormAnswers page_and_form(Session& session);

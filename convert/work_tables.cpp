@@ -4,6 +4,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "convert/phases.h"
 #include "convert/work_table_layouts.h"
@@ -30,13 +31,6 @@ void add_rows(Table& structure, std::span<const WorkField> fields) {
   }
 }
 
-// Removes the file of a table left by an earlier run. A file of that name
-// that is not a table is somebody's own and stays; making the table then fails.
-void erase_table_file(FileSystem& files, WorkTable table) {
-  const std::string file = std::string(table_name(table)) + ".dbf";
-  if (Table::is_table_file(files, file)) files.erase(file);
-}
-
 bool made(bool ok, WorkTable table) {
   if (!ok) {
     std::cerr << "zelvora: cannot make the work table " << table_name(table)
@@ -45,9 +39,27 @@ bool made(bool ok, WorkTable table) {
   return ok;
 }
 
+// A file named like a work table that is not one (see
+// Session::make_from_structure) is somebody's own: it stays, and the run
+// stops. Every name is looked at before the first table is made, so that
+// nothing in the folder is replaced or removed when the run stops.
+bool all_can_be_made(Session& session) {
+  const struct {
+    WorkTable table;
+    std::vector<FieldDef> fields;
+  } tables[] = {
+      {WorkTable::Structure, structure_fields()},   {WorkTable::Lines, field_defs(kLinesLayout)},
+      {WorkTable::Words, field_defs(kWordsLayout)}, {WorkTable::Geo, field_defs(kGeoLayout)},
+      {WorkTable::Arcs, field_defs(kArcsLayout)},
+  };
+  for (const auto& t : tables) {
+    if (!made(session.can_make(t.table, t.fields), t.table)) return false;
+  }
+  return true;
+}
+
 // Makes `temp` afresh, holding a row for each field of `layout`.
 bool make_structure(Session& session, std::span<const WorkField> layout) {
-  erase_table_file(session.files(), WorkTable::Structure);
   if (!made(session.make_structure(), WorkTable::Structure)) return false;
   add_rows(session.table(WorkTable::Structure), layout);
   return true;
@@ -64,6 +76,7 @@ std::vector<FieldDef> field_defs(std::span<const WorkField> layout) {
 }
 
 bool make_work_tables(Session& session) {
+  if (!all_can_be_made(session)) return false;
   if (!make_structure(session, kLinesLayout)) return false;
   if (!made(session.make_from_structure(WorkTable::Lines), WorkTable::Lines)) return false;
 
@@ -76,7 +89,6 @@ bool make_work_tables(Session& session) {
   if (!made(session.make_from_structure(WorkTable::Geo), WorkTable::Geo)) return false;
 
   if (!make_structure(session, kArcsLayout)) return false;
-  erase_table_file(session.files(), WorkTable::Arcs);
   return made(session.make_from_structure(WorkTable::Arcs), WorkTable::Arcs);
 }
 

@@ -12,6 +12,29 @@ std::string cursor_to(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
+// Tab stops, as a text viewer sets them.
+constexpr std::size_t kTabWidth = 8;
+
+// `text` as the screen shows it when written from column `col`. A tab is
+// blanks up to the next tab stop, so the columns of a tab-separated line line
+// up as a viewer shows them; a tab sent as it is would only move the cursor
+// over what the cells show, to stops that the terminal may set elsewhere.
+// Every other control byte goes through visible_text().
+std::string screen_text(std::string_view text, int col) {
+  if (text.find('\t') == std::string_view::npos) return visible_text(text);
+  std::string out;
+  out.reserve(text.size() + kTabWidth);
+  const auto start = static_cast<std::size_t>(col);
+  for (const char c : text) {
+    if (c == '\t') {
+      out.append(kTabWidth - (start + out.size()) % kTabWidth, ' ');
+    } else {
+      out += c;
+    }
+  }
+  return visible_text(out);
+}
+
 }  // namespace
 
 ScreenConsole::ScreenConsole(int in_fd, int out_fd)
@@ -47,10 +70,10 @@ void ScreenConsole::move_to(int row, int col) {
 void ScreenConsole::write(std::string_view text) {
   // Labels and lines come from the user's files; on a terminal their control
   // bytes would be taken as commands (clear the screen, retitle the window).
-  const std::string shown = visible_text(text);
+  const std::string shown = screen_text(text, col_);
   out_.pending.append(shown);
   if (shown_known_) note_shown(shown);
-  col_ += static_cast<int>(text.size());
+  col_ += static_cast<int>(shown.size());
   out_.flush_when_full();
 }
 

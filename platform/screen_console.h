@@ -3,8 +3,10 @@
 // Promises:
 //  - clear() wipes the screen and learns the window's size; move_to() moves
 //    the terminal's cursor; a line break on the bottom row scrolls. Text is
-//    written through visible_text(): control bytes from the user's files are
-//    never taken as commands (clear the screen, retitle the window).
+//    written with a tab as blanks up to the next multiple of 8 columns (the
+//    cursor moves past them), and every other control byte through
+//    visible_text(): control bytes from the user's files are never taken as
+//    commands (clear the screen, retitle the window).
 //  - When the input is a terminal, it is in raw mode from the first
 //    read_key() until restore(), output processing on; restore() ends a line
 //    that holds text and puts the saved modes back, and is safe to repeat.

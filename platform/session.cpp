@@ -27,6 +27,11 @@ std::string dbf_name(WorkTable table) { return std::string(table_name(table)) + 
 
 }  // namespace
 
+std::vector<FieldDef> structure_fields() {
+  return {{"FIELD_NAME", 'C', 10, 0, 0}, {"FIELD_TYPE", 'C', 1, 0, 0}, {"FIELD_LEN", 'N', 3, 0, 0},
+          {"FIELD_DEC", 'N', 4, 0, 0}};
+}
+
 Session::Session(Console& console, ErrorDialogue& dialogue, FileSystem& files)
     : console_(console), dialogue_(dialogue), context_(files), echo_(files) {
   context_.report = [this](const RuntimeError& error) { report(error); };
@@ -46,30 +51,32 @@ bool Session::close(WorkTable which) {
   return false;
 }
 
+bool Session::can_make(WorkTable which, const std::vector<FieldDef>& fields) {
+  const std::string file = dbf_name(which);
+  FileSystem& files = context_.files;
+  // A table of this very layout is an earlier run's work table even when its
+  // count and length disagree: that run was ended while it held the table
+  // open, before it could write the count.
+  return !files.exists(file) || Table::is_table_file(files, file) || Table::has_layout(files, file, fields);
+}
+
 bool Session::make_table(WorkTable which, const std::vector<FieldDef>& fields) {
   const std::string file = dbf_name(which);
   close(which);
   FileSystem& files = context_.files;
-  if (files.exists(file)) {
-    // A table of this very layout is an earlier run's work table even when
-    // its count and length disagree: that run was ended while it held the
-    // table open, before it could write the count.
-    if (!Table::is_table_file(files, file) && !Table::has_layout(files, file, fields)) return false;
-    if (!files.erase(file)) return false;
-    const std::string name = table_name(which);
-    files.erase(name + ".dbt");
-    files.erase(name + ".dbv");
-  }
+  if (!can_make(which, fields)) return false;
+  if (files.exists(file) && !files.erase(file)) return false;
   if (!Table::write_empty(files, file, fields)) return false;
+  // The memo files go only once the table is made, so a refused table leaves
+  // them; and they go even when the table's own file was missing, as it is
+  // when that file was removed without them.
+  const std::string name = table_name(which);
+  files.erase(name + ".dbt");
+  files.erase(name + ".dbv");
   return table(which).open(file);
 }
 
-bool Session::make_structure() {
-  return make_table(WorkTable::Structure, {{"FIELD_NAME", 'C', 10, 0, 0},
-                                           {"FIELD_TYPE", 'C', 1, 0, 0},
-                                           {"FIELD_LEN", 'N', 3, 0, 0},
-                                           {"FIELD_DEC", 'N', 4, 0, 0}});
-}
+bool Session::make_structure() { return make_table(WorkTable::Structure, structure_fields()); }
 
 bool Session::make_from_structure(WorkTable which) {
   Table& s = table(WorkTable::Structure);

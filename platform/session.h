@@ -61,6 +61,10 @@ inline constexpr int kWorkTables = 5;
 // The table's name, without ".dbf".
 const char* table_name(WorkTable table);
 
+// The fields of the structure table "temp": FIELD_NAME C10, FIELD_TYPE C1,
+// FIELD_LEN N3, FIELD_DEC N4.
+std::vector<FieldDef> structure_fields();
+
 class Session {
  public:
 
@@ -77,17 +81,23 @@ class Session {
   void set_hide_deleted(bool on) { context_.hide_deleted = on; }
   bool hide_deleted() const { return context_.hide_deleted; }
 
-  // Makes the structure table "temp" (fields FIELD_NAME C10, FIELD_TYPE C1,
-  // FIELD_LEN N3, FIELD_DEC N4), empty. An existing file is replaced as
-  // make_from_structure() says.
+  // Makes the structure table "temp" (structure_fields()), empty. An existing
+  // file is replaced as make_from_structure() says.
   bool make_structure();
   // Makes `table`, empty, with the fields that the rows of the open structure
   // table name, in their order; the structure table is closed. An existing
   // file is replaced only when it is a table, or begins with the header of
   // the table to be made whatever its count and length say (a table left open
-  // by a run that was ended); ".dbt" and ".dbv" files of the same name are
-  // removed with it. False when the table was not made.
+  // by a run that was ended). Once the table is made, the ".dbt" and ".dbv"
+  // files of its name are removed, whether or not a file of the table was
+  // there before: they would be the memo files of an earlier table of that
+  // name, which the new one does not have. False when the table was not
+  // made; the memo files are then left as they are.
   bool make_from_structure(WorkTable table);
+  // True when `table` can be made with `fields`: no file has its name, or
+  // the file there is one that make_from_structure() replaces. Asked of every
+  // table before the first is made, a refusal leaves the folder untouched.
+  bool can_make(WorkTable table, const std::vector<FieldDef>& fields);
   bool open(WorkTable table);
   // Closes every table; false when a table could not be written completely.
   bool close_all();

@@ -309,6 +309,74 @@ TEST(ConsoleOutput, ScreenEscapeSequences) {
             "\x1b[H\x1b[2J\x1b[3;4Ha?]2;t?b\x1b[24;1Hlast\r\nz\r\n\x1b[1;1Htop\r\n");
 }
 
+// A tab on the screen is blanks up to the next multiple of 8 columns,
+// counted from the column it is written at, and the cursor stands after them:
+// stops on either side of a tab, and lines printed in a block, each from
+// column 0.
+TEST(ConsoleOutput, ScreenShowsATabAsBlanksToTheNextStop) {
+  const struct {
+    const char* label;
+    int col;  // where the text is written, on the top row
+    const char* text;
+    const char* shown;
+    int col_after;
+  } cases[] = {
+      {"a tab first", 0, "\t4", "        4", 9},
+      {"tabs between numbers", 0, "1\t4\t2", "1       4       2", 17},
+      {"a tab after seven characters", 0, "1234567\tx", "1234567 x", 9},
+      {"a tab after eight characters", 0, "12345678\tx", "12345678        x", 17},
+      {"two tabs", 0, "\t\t", "                ", 16},
+      {"written from column 3", 3, "ab\tc", "ab   c", 9},
+      {"written from a stop", 8, "\tc", "        c", 17},
+      {"beside another control byte", 0, "a\t\x1b", "a       ?", 9},
+  };
+  ScratchFolder folder;
+  const int null_fd = open("/dev/null", O_RDONLY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int col_after = -1;
+    {
+      ScreenConsole console(null_fd, file);
+      console.clear();
+      console.move_to(0, c.col);
+      console.write(c.text);
+      col_after = console.col();
+    }
+    close(file);
+    EXPECT_EQ(col_after, c.col_after);
+    EXPECT_EQ(read_file("out.txt"),
+              "\x1b[H\x1b[2J\x1b[1;" + std::to_string(c.col + 1) + "H" + c.shown + "\r\n");
+  }
+
+  const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  {
+    ScreenConsole console(null_fd, file);
+    console.clear();
+    console.print_lines("\n1\t2\t3\nabc\tlabel");
+  }
+  close(file);
+  close(null_fd);
+  EXPECT_EQ(read_file("out.txt"), "\x1b[H\x1b[2J\r\n1       2       3\r\nabc     label\r\n");
+}
+
+// Plain text is the user's to keep: its tabs go out as they are.
+TEST(ConsoleOutput, PlainTextKeepsTabs) {
+  ScratchFolder folder;
+  const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  {
+    StreamConsole console(null_fd, file, false);
+    console.print_line("1\t4\t2");
+    console.print_lines("\nabc\tlabel");
+    console.move_to(3, 2);
+    console.write("x\ty");
+  }
+  close(file);
+  close(null_fd);
+  EXPECT_EQ(read_file("out.txt"), "\n1\t4\t2\nabc\tlabel\n  x\ty\n");
+}
+
 // A pseudo-terminal as the standard input and output of this process.
 class OwnTerminal {
  public:
@@ -660,6 +728,24 @@ TEST(Terminal, ControlBytesFromTheFilesAreNotSentToTheTerminal) {
   EXPECT_NE(run.screen.find("<name>?]2;owned??[2J</name>"), std::string::npos);
   // The files keep the label's bytes as they are.
   EXPECT_NE(read_file("pajek.net").find("\x1b]2;owned\x07"), std::string::npos);
+}
+
+// Tab-separated lines of the network file show on the screen with blanks to
+// the tab stops, as a viewer shows the file; the outputs keep the tabs.
+TEST(Terminal, TabsInTheFilesShowAsBlanksAndStayInTheOutputs) {
+  ScratchFolder folder;
+  write_file("t.net", "*Vertices 2\r\n1\t\"Alpha\"\r\n2 \"Beta\"\r\n*Arcs\r\n1\t2\t3\r\n");
+  write_file("t.txt", "lat,long\r\n1,2,\"Alpha\",1\r\n3,4,\"Beta\",2\r\n");
+  PtyRun run;
+  ASSERT_TRUE(run.wait_for_form()) << run.screen;
+  run.type("t.net\rt.txt\rN");
+  const int status = run.wait_for_end();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(run.screen.find("\n1       2       3\r"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find('\t'), std::string::npos);
+  EXPECT_EQ(run.screen.find("1?2?3"), std::string::npos);
+  EXPECT_NE(read_file("pajek.net").find("\n1\t2\t3"), std::string::npos);
 }
 
 TEST(Terminal, EndingSignalsPutTheModesBack) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "convert/phases.h"
 #include "convert/work_table_layouts.h"
@@ -13,11 +16,15 @@ namespace zelvora {
 namespace {
 
 using testing::AnsweringDialogue;
+using testing::exists;
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::ScriptedConsole;
 
 constexpr WorkTable kFilled[] = {WorkTable::Lines, WorkTable::Words, WorkTable::Geo, WorkTable::Arcs};
+constexpr const char* kTableFiles[] = {"temp.dbf", "lines.dbf", "words.dbf", "geo.dbf", "vertices.dbf"};
+constexpr const char* kMemoFiles[] = {"temp.dbt",  "temp.dbv", "lines.dbt",    "lines.dbv",    "words.dbt",
+                                      "words.dbv", "geo.dbt",  "geo.dbv",      "vertices.dbt", "vertices.dbv"};
 
 struct TableShape {
   const char* file;
@@ -214,6 +221,50 @@ TEST_F(WorkTables, AFileThatIsNotATableIsLeftAloneAndTheRunStops) {
     }
     EXPECT_EQ(read_file(c.file), c.bytes);
     std::remove(c.file);
+  }
+}
+
+// The tables have no memo fields, so memo files beside them are those of an
+// earlier table of the name. They go whenever the tables are made, whether the
+// tables' own files were there or not.
+TEST_F(WorkTables, StaleMemoFilesAreRemovedWhenTheTablesAreMade) {
+  const struct {
+    const char* label;
+    bool tables_before;
+  } cases[] = {
+      {"no tables in the folder", false},
+      {"the tables of an earlier run", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder fresh;
+    if (c.tables_before) make();
+    for (const char* memo : kMemoFiles) ASSERT_TRUE(testing::write_file(memo, "stale memo"));
+    make();
+    for (const char* memo : kMemoFiles) EXPECT_FALSE(exists(memo)) << memo;
+  }
+}
+
+// A file named like a work table that is not one stops the run before the
+// first table is made, whichever table's name it has: the tables of an
+// earlier run and every memo file stay as they were.
+TEST_F(WorkTables, AFileThatIsNotATableStopsTheRunBeforeAnythingIsRemoved) {
+  for (const char* own : kTableFiles) {
+    SCOPED_TRACE(own);
+    ScratchFolder fresh;
+    make();
+    ASSERT_TRUE(testing::write_file(own, "my own notes, not a table"));
+    for (const char* memo : kMemoFiles) ASSERT_TRUE(testing::write_file(memo, std::string("memo of ") + memo));
+    std::vector<std::string> before;
+    for (const char* file : kTableFiles) before.push_back(read_file(file));
+    {
+      Session session(console, dialogue);
+      EXPECT_FALSE(make_work_tables(session));
+    }
+    for (std::size_t i = 0; i < std::size(kTableFiles); ++i) {
+      EXPECT_EQ(read_file(kTableFiles[i]), before[i]) << kTableFiles[i];
+    }
+    for (const char* memo : kMemoFiles) EXPECT_EQ(read_file(memo), std::string("memo of ") + memo) << memo;
   }
 }
 
