@@ -108,7 +108,7 @@ seconds() {
 # Results, one row per size that ran:
 # V E bytes cold_run_us cold_floor_us warm_run_us warm_floor_us warm_user_us warm_sys_us rss_kib
 results=()
-# Per-phase rows: E phase wall_us user_us sys_us
+# Per-phase rows: V E phase wall_us user_us sys_us
 phase_rows=()
 
 for size in "${sizes[@]}"; do
@@ -203,7 +203,7 @@ for size in "${sizes[@]}"; do
     if [ "$phase" = peak ]; then
       if [ "$wall" -gt "$rss_kib" ]; then rss_kib=$wall; fi
     else
-      phase_rows+=("$e $phase $wall $user $sys")
+      phase_rows+=("$v $e $phase $wall $user $sys")
     fi
   done <"$report"
   unset run_size
@@ -229,11 +229,13 @@ printf '%s\n' "${results[@]}" | awk '
 echo
 echo "Phases (zelvora_phases, warm), seconds:"
 printf '%s\n' "${phase_rows[@]}" | awk '
-  BEGIN { printf "%10s  %-16s %8s %8s %8s\n", "E", "phase", "wall", "user", "system" }
-  NF == 5 {
-    printf "%10.0f  %-16s %8.3f %8.3f %8.3f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5 / 1e6
-    wall[$1] += $3; user[$1] += $4; sys[$1] += $5
-    if ($2 == "network-file") printf "%10.0f  %-16s %8.3f %8.3f %8.3f\n", $1, "whole run", wall[$1] / 1e6, user[$1] / 1e6, sys[$1] / 1e6
+  BEGIN { printf "%9s %10s  %-16s %8s %8s %8s\n", "V", "E", "phase", "wall", "user", "system" }
+  NF == 6 {
+    printf "%9.0f %10.0f  %-16s %8.3f %8.3f %8.3f\n", $1, $2, $3, $4 / 1e6, $5 / 1e6, $6 / 1e6
+    size = $1 " " $2
+    wall[size] += $4; user[size] += $5; sys[size] += $6
+    if ($3 == "network-file")
+      printf "%9.0f %10.0f  %-16s %8.3f %8.3f %8.3f\n", $1, $2, "whole run", wall[size] / 1e6, user[size] / 1e6, sys[size] / 1e6
   }'
 
 # The targets, from the rows above.

@@ -148,7 +148,8 @@ struct LineCase {
   std::string second_end;   // the first coordinates line: the arc's second vertex
   std::string first_end;    // the second coordinates line: its first vertex
 };
-// A case without coordinates lines is not drawn: an end names no vertex.
+// A line that is not drawn: an end names no vertex.
+LineCase not_drawn(const char* label, const char* line) { return {label, line, true, "", "", "", ""}; }
 
 constexpr const char* kLyon = "           4.83566, 45.76404, 0";
 constexpr const char* kPorto = "           -8.61099, 41.14961, 0";
@@ -170,13 +171,13 @@ TEST(MapDocument, LineStringPerArcLine) {
       {"width text kept as typed", "1 2 2.50", true, cdata("Porto---Lyon"), width("2.50"), kPorto, kLyon},
       {"numbers written otherwise", "02 +1 .1e1", true, cdata("Lyon---Porto"), width(".1e1"), kLyon, kPorto},
       {"whole numbers with a point", "2.0 .1e1 4", true, cdata("Lyon---Porto"), width("4"), kLyon, kPorto},
-      {"vertex 0", "0 2 1", true},
-      {"negative vertex", "1 -2 1", true},
-      {"fraction", "2.7 1 4", true},
-      {"-0.5", "-0.5 1 4", true},
-      {"vertex beyond geo", "3 1 4", true},
-      {"vertex far beyond geo", "1e20 1 4", true},
-      {"words", "A B 4", true},
+      not_drawn("vertex 0", "0 2 1"),
+      not_drawn("negative vertex", "1 -2 1"),
+      not_drawn("fraction", "2.7 1 4"),
+      not_drawn("-0.5", "-0.5 1 4"),
+      not_drawn("vertex beyond geo", "3 1 4"),
+      not_drawn("vertex far beyond geo", "1e20 1 4"),
+      not_drawn("words", "A B 4"),
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.label);
