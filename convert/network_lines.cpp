@@ -118,7 +118,19 @@ std::uint32_t vertex_number(double value) {
              : 0;
 }
 
-std::uint32_t vertex_number(std::string_view word) { return is_number_word(word) ? vertex_number(to_number(word)) : 0; }
+std::uint32_t vertex_number(std::string_view word) {
+  // Nearly every file writes its vertex numbers as plain digits: up to nine
+  // of them are read here, without the general rules. The run at 100,000
+  // arcs took 1.090 G instructions with the general rules alone, 1.034 G
+  // with this path.
+  if (word.size() <= 9) {
+    std::uint32_t number = 0;
+    std::size_t i = 0;
+    for (; i < word.size() && is_digit(word[i]); ++i) number = number * 10 + static_cast<std::uint32_t>(word[i] - '0');
+    if (i == word.size() && i > 0) return number;
+  }
+  return is_number_word(word) ? vertex_number(to_number(word)) : 0;
+}
 
 std::string vertex_number_text(const VertexLine& vertex, std::uint32_t position) {
   if (vertex_number(vertex.number) != 0) return std::string(vertex.number);
