@@ -19,6 +19,8 @@ Cases:
                ends. The 60-character label is longer than the
                `geo` label field, so the run asks twice (at the import and at
                the pairing) and is answered Ignore; the label is stored cut.
+  and the small networks of SMALL_CASES below, each showing one way a file
+  names its vertices or leaves places out.
 
 Texts are compared as bytes (read with latin-1, one character per byte).
 """
@@ -423,7 +425,142 @@ def adversarial_case():
                 "adv.net", "adv.txt")
 
 
+# Places for the small cases: (latitude, longitude).
+AMSTERDAM, PARIS, LYON = (52.37403, 4.88969), (48.85661, 2.35149), (45.76404, 4.83566)
+ROME, OSLO, NULL_ISLAND = (41.89193, 12.51133), (59.91273, 10.74609), (0.0, 0.0)
+
+
+def network(lines, end="\n"):
+    return (end.join(lines) + end).encode("latin-1")
+
+
+def coordinates(rows, end="\n"):
+    """rows: (latitude, longitude, name) with the cells as text or numbers."""
+    return ("latitude,longitude,name,desc" + end + "".join("%s,%s,%s,%s" % (lat, lon, name, end)
+                                                          for lat, lon, name in rows)).encode("latin-1")
+
+
+def places(*named):
+    return [(lat, lon, name) for name, (lat, lon) in named]
+
+
+def not_drawn(count, first_line, net="in.net"):
+    if count == 1:
+        return ("zelvora: 1 arc or edge line of %s was not drawn, as an end names no vertex or a vertex without a "
+                "place on the map; the first is line %d." % (net, first_line))
+    return ("zelvora: %d arc and edge lines of %s were not drawn, as an end names no vertex or a vertex without a "
+            "place on the map; the first is line %d." % (count, net, first_line))
+
+
+def without_place(count, first, txt="in.txt"):
+    return ("zelvora: %d %s no place on the map (no row in %s, or a latitude or longitude that is no number); the "
+            "first is %s." % (count, "vertex has" if count == 1 else "vertices have", txt, first))
+
+
+def unpaired_rows(count, net="in.net", txt="in.txt"):
+    return ("zelvora: %d %s of %s %s with no vertex line of %s: each that is a place is drawn without a name."
+            % (count, "row" if count == 1 else "rows", txt, "pairs" if count == 1 else "pair", net))
+
+
+def small(net_lines, rows, statement, end="\n"):
+    return Case({"in.net": network(net_lines, end), "in.txt": coordinates(rows, end)}, b"in.net\nin.txt\nY",
+                statement)
+
+
+# Arc ends of every kind, each with what it names: the vertex lines carry
+# 1, 2, 3 (written "03") and 4.
+ENDS = [
+    ("0 1", None, 1),              # 0 names no vertex
+    ("1 5", 1, 5),                 # past the last vertex line: 5 is a number, no line carries it
+    ("2.5 1", None, 1),            # not a whole number
+    ("A B", None, None),           # words
+    ("9. 2", None, 2),             # a point without digits after it is no number
+    ("-1 2", None, 2),             # below 1
+    ("1000000000 1", None, 1),     # past 999,999,999
+    ("999999999 1", 999999999, 1),  # a vertex number no line carries
+    ("03 3.0", 3, 3),              # "03" and "3.0" name the line written "03"
+    ("+3 .3e1", 3, 3),             # so do "+3" and ".3e1"
+    ("3 4", 3, 4),
+    ("1e0 2", 1, 2),
+]
+
+
+def gaps_network():
+    return ["*Vertices 4", '1 "Amsterdam"', '2 "Paris"', '5 "Lyon"', '9 "Rome"',
+            "*Arcs", "5 9 3", "9 1", "3 5", "2 4", "1 2"]
+
+
+def gaps_statement():
+    # 3 and 4 name no vertex line, though the file has a third and fourth row.
+    return {"drawn_rows": [(3, 4), (4, 1), (1, 2)],
+            "records": [(5, 9, 3), (9, 1, 1), (3, 5, 1), (2, 4, 1), (1, 2, 1)],
+            "notes": [not_drawn(2, 9)]}
+
+
+def gaps_rows():
+    return places(("Amsterdam", AMSTERDAM), ("Paris", PARIS), ("Lyon", LYON), ("Rome", ROME))
+
+
+# Each makes a Case.
+SMALL_CASES = {
+    # Vertex lines in any order: an arc end names the line that carries its
+    # number, and the line pairs with the coordinate row at its position.
+    "out_of_order": lambda: small(
+        ["*Vertices 5", '1 "Amsterdam"', '2 "Paris"', '44 "Lyon"', '45 "Rome"', '3 "Oslo"',
+         "*Arcs", "44 45 2", "3 1", "45 3 7", "*Edges", "2 44"],
+        places(("Amsterdam", AMSTERDAM), ("Paris", PARIS), ("Lyon", LYON), ("Rome", ROME), ("Oslo", OSLO)),
+        {"drawn_rows": [(3, 4), (5, 1), (4, 5), (2, 3)],
+         "records": [(44, 45, 2), (3, 1, 1), (45, 3, 7), (2, 44, 1)],
+         "varnames": ["v1", "v2", "v44", "v45", "v3"],
+         "notes": []}),
+    # Numbers with gaps: 3 and 4 are rows of the coordinates file but no
+    # vertex line carries them.
+    "gaps": lambda: small(gaps_network(), gaps_rows(), gaps_statement()),
+    # Arc ends of every kind (ENDS): only "03 3.0", "+3 .3e1", "3 4" and
+    # "1e0 2" are drawn.
+    "ends": lambda: small(
+        ["*Vertices 4", '1 "Amsterdam"', '2 "Paris"', '03 "Lyon"', '4 "Rome"', "*Arcs"] + [a for a, _, _ in ENDS],
+        places(("Amsterdam", AMSTERDAM), ("Paris", PARIS), ("Lyon", LYON), ("Rome", ROME)),
+        {"records": [(b, e, 1) for _, b, e in ENDS],
+         "drawn_rows": [(3, 3), (3, 3), (3, 4), (1, 2)],
+         "notes": [not_drawn(8, 7)]}),
+    # A line that begins with no number carries its position; a number two
+    # lines carry names the first of them.
+    "unnumbered": lambda: small(
+        ["*Vertices 5", '1 "Amsterdam"', '"Paris"', "7 Lyon", 'x "Rome"', '1 "Oslo"',
+         "*Arcs", "2 7", "4 1", "7 4", "5 2"],
+        places(("Amsterdam", AMSTERDAM), ("Paris", PARIS), ("Lyon", LYON), ("Rome", ROME), ("Oslo", OSLO)),
+        {"drawn_rows": [(2, 3), (4, 1), (3, 4)],
+         "records": [(2, 7, 1), (4, 1, 1), (7, 4, 1), (5, 2, 1)],
+         "labels": ["Amsterdam", "Paris", "Lyon", "Rome", "Oslo"],
+         "varnames": ["v1", "v", "v7", "vx", "v1"],
+         "notes": [not_drawn(1, 11)]}),
+    # Fewer coordinate rows than vertex lines: the vertices past the last row
+    # have no place; pajek.net writes them without a position.
+    "fewer_rows": lambda: small(
+        ["*Vertices 4", '1 "Amsterdam" 0.1 0.2 0.5 x_fact 2 y_fact 2', '2 "Paris"', '3 "Lyon" X_FACT 3', '4 "Rome"',
+         "*Arcs", "1 2", "2 3 4", "3 4", "4 1 2"],
+        places(("Amsterdam", AMSTERDAM), ("Paris", PARIS)),
+        {"drawn_rows": [(1, 2)],
+         "notes": [not_drawn(3, 8), without_place(2, '3 "Lyon"')]}),
+    # More coordinate rows than vertex lines: each row past the last vertex
+    # line is drawn as a point without a name, 0,0 too, but no arc end names it.
+    "more_rows": lambda: small(
+        ["*Vertices 2", '1 "Amsterdam"', '2 "Paris" x_fact 2', "*Edges", "1 2 5", "2 3"],
+        places(("Amsterdam", AMSTERDAM), ("Paris", PARIS), ("Null Island", NULL_ISLAND), ("Rome", ROME)),
+        {"drawn_rows": [(1, 2)],
+         "rows": [AMSTERDAM, PARIS, NULL_ISLAND, ROME],
+         "notes": [not_drawn(1, 6), unpaired_rows(2)]}),
+    # No vertex lines, only "*Vertices 3": arc end k is coordinate row k.
+    "no_vertex_lines": lambda: small(
+        ["*Vertices 3", "*Arcs", "1 2", "2 3 4", "3 4", "0 1"],
+        places(("Amsterdam", AMSTERDAM), ("Null Island", NULL_ISLAND), ("Rome", ROME)),
+        {"drawn_rows": [(1, 2), (2, 3)],
+         "notes": [not_drawn(2, 5)]}),
+}
+
 CASES = {"examples": examples_case, "adversarial": adversarial_case}
+CASES.update(SMALL_CASES)
 
 
 class Checker:
