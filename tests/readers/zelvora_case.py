@@ -501,7 +501,9 @@ def gaps_rows():
     return places(("Amsterdam", AMSTERDAM), ("Paris", PARIS), ("Lyon", LYON), ("Rome", ROME))
 
 
-# Each makes a Case.
+# Each makes a Case. The last three need the coordinates import that reads
+# an empty or worded latitude or longitude as no number and a number in double
+# quotes as a number, and the imports that end a line at a lone CR or LF CR.
 SMALL_CASES = {
     # Vertex lines in any order: an arc end names the line that carries its
     # number, and the line pairs with the coordinate row at its position.
@@ -557,6 +559,20 @@ SMALL_CASES = {
         places(("Amsterdam", AMSTERDAM), ("Null Island", NULL_ISLAND), ("Rome", ROME)),
         {"drawn_rows": [(1, 2), (2, 3)],
          "notes": [not_drawn(2, 5)]}),
+    # Latitudes and longitudes that are no number leave their vertex without
+    # a place; a number in double quotes is a number.
+    "no_number_coordinates": lambda: small(
+        ["*Vertices 6", '1 "Amsterdam"', '2 "Paris"', '3 "Lyon"', '4 "Rome"', '5 "Oslo"', '6 "Madrid"',
+         "*Arcs", "1 2", "1 4", "3 4", "4 5", "6 1", "5 1"],
+        [(52.37403, 4.88969, "Amsterdam"), ("", 2.35149, "Paris"), ("east", 4.83566, "Lyon"),
+         ('"41.89193"', 12.51133, "Rome"), (59.91273, "", "Oslo"), ("N40.4", -3.70256, "Madrid")],
+        {"drawn_rows": [(1, 4)],
+         "rows": [AMSTERDAM, (None, 2.35149), (None, 4.83566), ROME, (59.91273, None), (None, -3.70256)],
+         "notes": [not_drawn(5, 9), without_place(4, '2 "Paris"')]}),
+    # The numbers-with-gaps network with a lone CR, and with LF CR, ending
+    # every line of both files: the same lines, the same notes.
+    "cr_only": lambda: small(gaps_network(), gaps_rows(), gaps_statement(), end="\r"),
+    "lf_cr": lambda: small(gaps_network(), gaps_rows(), gaps_statement(), end="\n\r"),
 }
 
 CASES = {"examples": examples_case, "adversarial": adversarial_case}
