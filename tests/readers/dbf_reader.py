@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The five tables read by dbfread: each opens, its header's record count
 matches the records it holds, its fields are the ones the run makes, and it
-reads back the values the inputs call for. The coordinates and labels are
-also compared with the rows the run wrote into inp_gps.txt."""
+reads back the values the inputs call for; in `vertices` an end that is no
+vertex number holds no value. The waypoint rows of inp_gps.txt are the rows
+of `geo` that are places, and its track pairs join the ends of the arcs the
+map draws."""
 import os
 import sys
 
@@ -26,8 +28,13 @@ def number(value):
     return 0 if value is None else value  # a blank number field reads as None
 
 
+def size_text(size):
+    """A size as inp_gps.txt shows it: trailing zeros dropped, the point kept."""
+    return ("%.5f" % size).rstrip("0")
+
+
 def main():
-    folder, e, _scratch = zelvora_case.run(sys.argv[1:], __doc__)
+    folder, e, _scratch, _stderr = zelvora_case.run(sys.argv[1:], __doc__)
     check = zelvora_case.Checker("tables")
     tables = {}
     for name in ("temp", "lines", "words", "geo", "vertices"):
@@ -55,33 +62,50 @@ def main():
     check.equal([r["WORD"] for r in live], e.labels, "words: labels")
     check.equal([r["VARNAME"] for r in live], e.varnames, "words: names")
     check.equal([number(r["SIZE"]) for r in live], e.sizes, "words: sizes")
-    check.equal([r["LINE"] for r in live], e.vertex_lines, "words: vertex lines")
+    check.equal([r["LINE"] for r in live], [v.text for v in e.vertices], "words: vertex lines")
 
+    # A latitude or longitude that is no number reads as None.
     table, geo, deleted = tables["geo"]
     check.equal(field_layout(table), [("LATIT", "N", 10, 5), ("LONGIT", "N", 10, 5), ("WORD", "C", 50, 0),
                                       ("VARNAME", "C", 70, 0), ("SIZE", "N", 12, 5)], "geo: fields")
     check.equal(len(deleted), 0, "geo: deleted rows")
-    check.equal([(number(r["LATIT"]), number(r["LONGIT"])) for r in geo], e.coords, "geo: coordinates")
-    check.equal([r["WORD"] for r in geo], [e.geo_label(k) for k in range(len(e.coords))], "geo: labels")
-    check.equal([r["VARNAME"] for r in geo],
-                [e.varnames[k] if k < len(e.varnames) else "" for k in range(len(e.coords))], "geo: names")
+    check.equal([(r["LATIT"], r["LONGIT"]) for r in geo], e.rows, "geo: coordinates")
+    rows = range(1, len(e.rows) + 1)
+    check.equal([r["WORD"] for r in geo], [e.geo_label(k) for k in rows], "geo: labels")
+    check.equal([r["VARNAME"] for r in geo], [e.geo_varname(k) for k in rows], "geo: names")
+    check.equal([number(r["SIZE"]) for r in geo], [e.geo_size(k) for k in rows], "geo: sizes")
 
     table, live, deleted = tables["vertices"]
     check.equal(field_layout(table), [("BEGIN", "N", 10, 0), ("END", "N", 10, 0), ("WEIGHT", "N", 16, 0)],
                 "vertices: fields")
-    check.equal([(number(r["BEGIN"]), number(r["END"]), number(r["WEIGHT"])) for r in live], e.arcs,
-                "vertices: arcs and edges")
+    check.equal([(r["BEGIN"], r["END"], r["WEIGHT"]) for r in live], e.records,
+                "vertices: begin, end and weight of every arc or edge line")
 
-    # The waypoint rows of inp_gps.txt come from `geo`: the same coordinates
-    # and the label up to its first comma.
     with open(os.path.join(folder, "inp_gps.txt"), "rb") as f:
-        rows = [zelvora_case.latin(row) for row in f.read().split(b"\n")]
-    waypoints = [row.split(",") for row in rows if row.startswith("W,")]
-    check.equal(len(waypoints), len(geo), "inp_gps.txt: waypoint rows")
-    for k, (row, record) in enumerate(zip(waypoints, geo)):
-        check.equal(row[1:3], ["%.5f" % number(record["LATIT"]), "%.5f" % number(record["LONGIT"])],
-                    "inp_gps.txt: coordinates of waypoint %d" % (k + 1))
-        check.equal(row[3], record["WORD"].split(",")[0].strip(" "), "inp_gps.txt: name of waypoint %d" % (k + 1))
+        rows_of_file = [zelvora_case.latin(row).split(",") for row in f.read().split(b"\n")]
+
+    # One waypoint per place: its coordinates, the label up to its first
+    # comma, and the size.
+    waypoints = [row for row in rows_of_file if row[0] == "W"]
+    want = []
+    for k in e.places:
+        lat, lon = e.rows[k - 1]
+        size = size_text(e.geo_size(k))
+        want.append(["W", "%.5f" % lat, "%.5f" % lon, zelvora_case.name_of(e.geo_label(k)).strip(" "),
+                     "number = " + size, "red", size, "", ""])
+    check.equal(waypoints, want, "inp_gps.txt: waypoint rows")
+
+    # Two track rows per arc drawn, first end then second, and nothing for
+    # an arc that is not drawn.
+    tracks = [row for row in rows_of_file if row[0] == "T"]
+    want = []
+    for arc, first, second in e.drawn:
+        name = zelvora_case.name_of(e.geo_label(first)) + "---" + zelvora_case.name_of(e.geo_label(second))
+        for row, last in ((first, ""), (second, "1")):
+            lat, lon = e.rows[row - 1]
+            want.append(["%.5f" % lat, "%.5f" % lon, name, "weight = %d" % arc.weight, last])
+    check.equal([[row[1], row[2], row[3], row[4], row[8]] for row in tracks], want,
+                "inp_gps.txt: track rows (coordinates, name, weight, end of track)")
     check.finish()
 
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """citycoll.kml read by independent XML readers: xmllint must accept it, and
-Python's own XML parser must read back every placemark name, description,
-width and coordinate pair that the inputs call for, the markup characters in
-the labels included."""
+Python's own XML parser must read back a point for every coordinate row that
+is a place (its name and coordinates), and a line for every arc or edge whose
+two ends name vertices with a place (its description, width and the
+coordinates of its ends), the markup characters in the labels included.
+No point or line end stands anywhere the coordinates file does not put a
+place: an end that names no vertex is not drawn at 0,0."""
 import os
 import subprocess
 import sys
@@ -24,7 +27,7 @@ def coordinate_text(value):
 
 
 def main():
-    folder, e, _scratch = zelvora_case.run(sys.argv[1:], __doc__)
+    folder, e, _scratch, _stderr = zelvora_case.run(sys.argv[1:], __doc__)
     check = zelvora_case.Checker("citycoll.kml")
     path = os.path.join(folder, "citycoll.kml")
 
@@ -37,38 +40,37 @@ def main():
     placemarks = folder_element.findall(KML + "Placemark")
     points = [p for p in placemarks if p.find(KML + "Point") is not None]
     strings = [p for p in placemarks if p.find(KML + "LineString") is not None]
-    check.equal(len(points), len(e.coords), "point placemarks")
-    check.equal(len(strings), len(e.arc_lines), "line-string placemarks")
 
-    for k, point in enumerate(points):
-        lat, lon = e.coords[k]
-        check.equal(as_bytes(point.findtext(KML + "name")), e.geo_label(k), "name of point %d" % (k + 1))
-        check.equal(point.findtext(KML + "Point/" + KML + "coordinates"),
-                    coordinate_text(lon) + ", " + coordinate_text(lat), "coordinates of point %d" % (k + 1))
+    def at(row):
+        lat, lon = e.rows[row - 1]
+        return coordinate_text(lon), coordinate_text(lat)
 
-    # A line string joins the vertices its line names; a number that names no
-    # coordinate row (0, negative, too large, not a number) gives an empty
-    # label at 0, 0.
-    def end(number):
-        if 1 <= number <= len(e.coords):
-            return e.geo_label(number - 1), e.coords[number - 1]
-        return "", (0.0, 0.0)
+    # A point for each row that is a place, in the order of the rows, named
+    # by the vertex line it pairs with (rows past the last one: no name).
+    check.equal([(as_bytes(p.findtext(KML + "name")), tuple(p.findtext(KML + "Point/" + KML + "coordinates")
+                                                              .split(", "))) for p in points],
+                [(e.geo_label(row), at(row)) for row in e.places], "points: name and coordinates")
 
-    for k, line_string in enumerate(strings[:len(e.arc_lines)]):
-        line = e.arc_lines[k]
-        begin, finish, _ = e.arcs[k]
-        first_label, first_at = end(begin)
-        second_label, second_at = end(finish)
-        label = "line string %d (%r)" % (k + 1, line)
-        check.equal(as_bytes(line_string.findtext(KML + "description")).strip(), second_label + "---" + first_label,
-                    "description of " + label)
-        check.equal(as_bytes(line_string.findtext(KML + "Style/" + KML + "LineStyle/" + KML + "width")),
-                    zelvora_case.width_text(line), "width of " + label)
-        coordinates = line_string.findtext(KML + "LineString/" + KML + "coordinates").split()
-        want = []
-        for lat, lon in (second_at, first_at):
-            want += [coordinate_text(lon) + ",", coordinate_text(lat) + ",", "0"]
-        check.equal(coordinates, want, "coordinates of " + label)
+    # A line for each arc drawn, in the order of the file; the document lists
+    # the second end first, in the description and in the coordinates.
+    got = []
+    for line_string in strings:
+        words = line_string.findtext(KML + "LineString/" + KML + "coordinates").split()
+        ends = [(words[i].rstrip(","), words[i + 1].rstrip(",")) for i in range(0, len(words) - 2, 3)]
+        got.append((as_bytes(line_string.findtext(KML + "description")).strip(),
+                    line_string.findtext(KML + "Style/" + KML + "LineStyle/" + KML + "width"), ends[::-1]))
+    want = [(e.geo_label(second) + "---" + e.geo_label(first), zelvora_case.width_text(arc.value),
+             [at(first), at(second)]) for arc, first, second in e.drawn]
+    check.equal(len(got), len(want), "line strings")
+    for k, (g, w) in enumerate(zip(got, want)):
+        check.equal(g, w, "line string %d (%r): description, width, first and second end" % (k + 1, e.drawn[k][0].text))
+
+    # Every coordinate pair on the map is a place of the coordinates file.
+    held = {at(row) for row in e.places}
+    for k, (_, _, ends) in enumerate(got):
+        for end in ends:
+            check.true(end in held, "line string %d has an end at %s, %s, where the coordinates file has no place"
+                       % ((k + 1,) + end))
     check.finish()
 
 

@@ -144,7 +144,7 @@ def main():
     network, arcs = STYLES[args.style]()
     coordinates = "latitude,longitude,name,desc\n" + "".join("%s,%s,%s,\n" % (lat, lon, label)
                                                              for label, lat, lon in CITIES)
-    folder, _scratch = zelvora_case.run_files(args.zelvora, {"in.net": network.encode("latin-1"),
+    folder, _scratch, _stderr = zelvora_case.run_files(args.zelvora, {"in.net": network.encode("latin-1"),
                                                             "in.txt": coordinates.encode()}, b"in.net\nin.txt\nY")
     check = zelvora_case.Checker("the %s style" % args.style)
 
