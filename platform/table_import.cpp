@@ -11,7 +11,17 @@
 // first NUL count, and then every CR, LF and Ctrl-Z at its end is removed.
 // Every read gives a record, an empty one included; the end of the file gives
 // none. Bytes are taken as they are: no translation, and Ctrl-Z is data.
+//
+// Columns of a comma-separated line: a column that begins with a double quote
+// holds what stands up to the closing quote (the rest of the line when there
+// is none), and what follows that quote up to the next comma is dropped; this
+// holds for number columns too. An unquoted character column starts after
+// its leading blanks and tabs; an unquoted number column is taken as it
+// stands. A number column in which to_number() finds no digit ("", "east",
+// "-", a quote after a blank) leaves its field blank, with no value, where a
+// fixed-width import stores the 0 that to_number() gives.
 #include <algorithm>
+#include <optional>
 
 #include "platform/byte_files.h"
 #include "platform/table_store.h"
@@ -54,14 +64,18 @@ void split_delimited(std::string_view line, const std::vector<FieldDef>& fields,
     values[i] = {};
     if (ended) continue;
     std::size_t rest = p;  // where the search for the column's end starts
-    if (fields[i].type == 'N') {
-      // Taken as it stands: blanks count toward the width, quotes are data.
-      const std::size_t comma = std::min(line.find(kSeparator, p), n);
-      values[i] = cut(line, p, comma, widths[i]);
-    } else if (p < n && line[p] == kQuote) {
+    if (p < n && line[p] == kQuote) {
+      // Quoted, a number as well as a text: what stands up to the closing
+      // quote, or the rest of the line when there is none; what follows the
+      // closing quote up to the next comma is dropped.
       const std::size_t close = std::min(line.find(kQuote, p + 1), n);
       values[i] = cut(line, p + 1, close, widths[i]);
       rest = close < n ? close + 1 : n;
+    } else if (fields[i].type == 'N') {
+      // Taken as it stands: blanks count toward the width, and a quote after
+      // a blank is data (the column then holds no number).
+      const std::size_t comma = std::min(line.find(kSeparator, p), n);
+      values[i] = cut(line, p, comma, widths[i]);
     } else {
       std::size_t s = p;
       while (s < n && (line[s] == ' ' || line[s] == '\t')) ++s;
@@ -128,7 +142,12 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
     append_blank();
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       if (fields_[i].type != 'C') {
-        store_number(fields_[i], to_number(values[i]));
+        if (mode == ImportMode::Fixed) {
+          store_number(fields_[i], to_number(values[i]));
+        } else if (const std::optional<double> number = number_in(values[i])) {
+          store_number(fields_[i], *number);
+        }
+        // A column without a number leaves the blank record's field blank.
         continue;
       }
       // A text that fits goes straight into the blank record; one that does
