@@ -245,7 +245,7 @@ TEST(Robustness, AHundredMegabyteLineIsReadInPiecesWithBoundedMemory) {
   ASSERT_EQ(std::filesystem::file_size("line.txt"), kSize);
   // The same file is both inputs. As the network file every piece of the line
   // is longer than the `line` field: one report each, answered Ignore. As the
-  // coordinates file the pieces are rows of one column that reads 0.
+  // coordinates file the pieces are rows of one column that holds no number.
   const std::size_t network_pieces = (kSize + kNetworkRead - 1) / kNetworkRead;
   const std::size_t coordinate_rows = (kSize + kCoordinatesRead - 1) / kCoordinatesRead - 1;
   const auto result =
