@@ -98,4 +98,16 @@ std::string xml_error(std::string_view document) {
   return error;
 }
 
+std::size_t import_line_count(std::string_view bytes, std::size_t limit) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t lf = bytes.find('\n', at);
+    const std::size_t line_end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    at = line_end - at > limit ? at + limit : line_end;
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace zelvora::testing
