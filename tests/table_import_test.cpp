@@ -164,7 +164,8 @@ TEST_F(TableImport, LinesOneForOne) {
   const Case cases[] = {
       {"CR LF removed", "*Vertices 2\r\n1 \"A\"\r\n", {"*Vertices 2", "1 \"A\""}},
       {"tab kept", "a\tb\n", {"a\tb"}},
-      {"CR inside kept", "a\rb\r\n", {"a\rb"}},
+      {"CR before a byte other than LF ends the line", "a\rb\r\n", {"a", "b"}},
+      {"CR before Ctrl-Z kept inside", "a\r\x1a" "b\n", {"a\r\x1a" "b"}},
       {"empty line gives a blank record", "a\n\nb\n", {"a", "", "b"}},
       {"last line without LF", "a\nb", {"a", "b"}},
       {"final LF adds no record", "a\n", {"a"}},
@@ -176,11 +177,49 @@ TEST_F(TableImport, LinesOneForOne) {
       {"Ctrl-Z after the last LF is an empty line", "a\n\x1a", {"a", ""}},
       {"1234 bytes and LF are one read", std::string(1234, 'a') + "\nb\n", {std::string(160, 'a'), "b"}},
       {"1235 bytes and LF are two reads", std::string(1235, 'a') + "\nb\n", {std::string(160, 'a'), "", "b"}},
+      {"1234 bytes and CR are one read", std::string(1234, 'a') + "\rb\r", {std::string(160, 'a'), "b"}},
+      {"1235 bytes and CR are two reads", std::string(1235, 'a') + "\rb\r", {std::string(160, 'a'), "", "b"}},
+      {"1234 bytes and LF CR are one read", std::string(1234, 'a') + "\n\rb\n\r", {std::string(160, 'a'), "b"}},
+      {"1235 bytes and LF CR are two reads", std::string(1235, 'a') + "\n\rb\n\r",
+       {std::string(160, 'a'), "", "b"}},
+      {"1234 bytes and CR LF: the limit falls between the two, as before", std::string(1234, 'a') + "\r\nb\r\n",
+       {std::string(160, 'a'), "", "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     import(kLinesFields, c.text, ImportMode::Fixed);
     EXPECT_EQ(line_rows(), c.rows);
+  }
+}
+
+// Files with LF, CR, LF CR, CR LF and CR CR LF line ends, empty lines among
+// them, give the same records in both imports; so does a CR before Ctrl-Z,
+// which the end of each line loses.
+TEST_F(TableImport, EveryLineEndStyleGivesTheSameRecords) {
+  struct Case {
+    const char* label;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"LF", "1,,a\n2,,b\n\n3,,c\n"},
+      {"CR", "1,,a\r2,,b\r\r3,,c\r"},
+      {"LF CR", "1,,a\n\r2,,b\n\r\n\r3,,c\n\r"},
+      {"CR LF", "1,,a\r\n2,,b\r\n\r\n3,,c\r\n"},
+      {"CR CR LF", "1,,a\r\r\n2,,b\r\r\n\r\r\n3,,c\r\r\n"},
+      {"CR Ctrl-Z LF", "1,,a\r\x1a\n2,,b\r\x1a\n\r\x1a\n3,,c\r\x1a\n"},
+      {"CR Ctrl-Z at the end of the file", "1,,a\r2,,b\r\r3,,c\r\x1a"},
+      {"CR at the end of the file, no line end before", "1,,a\n2,,b\n\n3,,c\r"},
+      {"no line end at the end of the file", "1,,a\r2,,b\r\r3,,c"},
+      {"styles mixed", "1,,a\r\n2,,b\r\r3,,c\n"},
+  };
+  const Rows lines = {"1,,a", "2,,b", "", "3,,c"};
+  const Rows geo = {"1.00000||a||", "2.00000||b||", "||||", "3.00000||c||"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    import(kLinesFields, c.text, ImportMode::Fixed);
+    EXPECT_EQ(line_rows(), lines);
+    import(kGeoFields, c.text, ImportMode::Delimited);
+    EXPECT_EQ(geo_rows(), geo);
   }
 }
 
