@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session& session = loaded.session;
 
   Table& geo = session.table(WorkTable::Geo);
-  const std::size_t lines = fuzz::import_line_count(bytes, import_read_limit(geo.fields()));
+  const std::size_t lines = testing::import_line_count(bytes, import_read_limit(geo.fields()));
   const long expected = lines == 0 ? 0 : static_cast<long>(lines) - 1;
   if (geo.count() != expected) fuzz::fail("geo does not hold one record per line after the header");
   read_every_field(geo);

@@ -78,18 +78,6 @@ void fail(std::string_view what) {
   std::abort();
 }
 
-std::size_t import_line_count(std::string_view bytes, std::size_t limit) {
-  std::size_t count = 0;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t lf = bytes.find('\n', at);
-    const std::size_t line_end = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    at = line_end - at > limit ? at + limit : line_end;
-    ++count;
-  }
-  return count;
-}
-
 long check_table_file(const std::string& name) {
   const std::string bytes = testing::read_file(name);
   if (bytes.size() < dbf::header_length(1)) fail(name + ": shorter than a header");

@@ -45,11 +45,6 @@ struct LoadedSession {
 // Ends the process with a message: a broken promise, found by a check.
 [[noreturn]] void fail(std::string_view what);
 
-// The number of records the text import makes from `bytes` when one read
-// takes at most `limit` bytes: one per line (LF included), a longer line
-// counting once per `limit` bytes, an unfinished last line included.
-std::size_t import_line_count(std::string_view bytes, std::size_t limit);
-
 // Checks that a table file is whole: a known header whose record count and
 // lengths match the file's size exactly. Returns the record count.
 long check_table_file(const std::string& name);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session& session = loaded.session;
 
   Table& lines = session.table(WorkTable::Lines);
-  const long expected = static_cast<long>(fuzz::import_line_count(bytes, import_read_limit(lines.fields())));
+  const long expected = static_cast<long>(testing::import_line_count(bytes, import_read_limit(lines.fields())));
   if (lines.count() != expected) fuzz::fail("lines does not hold one record per line");
 
   parse_network(lines, session.table(WorkTable::Words), session.table(WorkTable::Arcs));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace zelvora {
 
 namespace {
@@ -23,7 +25,8 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
       failed_(std::exchange(other.failed_, false)),
       buffer_(std::move(other.buffer_)),
       pos_(std::exchange(other.pos_, 0)),
-      end_(std::exchange(other.end_, 0)) {}
+      end_(std::exchange(other.end_, 0)),
+      cr_(std::exchange(other.cr_, 0)) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
@@ -34,6 +37,7 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     pos_ = std::exchange(other.pos_, 0);
     end_ = std::exchange(other.end_, 0);
+    cr_ = std::exchange(other.cr_, 0);
   }
   return *this;
 }
@@ -57,6 +61,7 @@ bool ByteFile::fill() {
   const long n = file_->read(buffer_.data(), kBufferSize);
   pos_ = 0;
   end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  cr_ = 0;
   // The bytes already read are handed out; the next read reports the error.
   if (n < 0) failed_ = true;
   return n > 0;
@@ -89,6 +94,50 @@ long ByteFile::read(char* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
+int ByteFile::peek_past_end(std::size_t ahead) {
+  if (!failed_) {
+    // The unread bytes move to the buffer's start and more are read after
+    // them. This happens at most once per buffer's worth, with a byte or two
+    // to move.
+    const std::size_t kept = end_ - pos_;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    pos_ = 0;
+    end_ = kept;
+    cr_ = 0;
+    while (end_ <= ahead) {
+      const long n = file_->read(buffer_.data() + end_, buffer_.size() - end_);
+      if (n < 0) failed_ = true;
+      if (n <= 0) break;
+      end_ += static_cast<std::size_t>(n);
+    }
+  }
+  return pos_ + ahead < end_ ? static_cast<unsigned char>(buffer_[pos_ + ahead]) : -1;
+}
+
+std::size_t ByteFile::next_cr(std::size_t from) {
+  if (cr_ <= from) {
+    const void* cr = std::memchr(buffer_.data() + from, '\r', end_ - from);
+    cr_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data()) : end_;
+  }
+  return cr_;
+}
+
+// A CR goes on when LF, CR LF or Ctrl-Z follows it; any other CR ends its
+// line, and so does a CR at the end of the file.
+inline ByteFile::CrEnds ByteFile::judge_cr(std::size_t at) const {
+  if (at + 1 == end_) return CrEnds::Unseen;
+  const char next = buffer_[at + 1];
+  if (next == '\n' || next == kCtrlZ) return CrEnds::No;
+  if (next != '\r') return CrEnds::Yes;
+  if (at + 2 == end_) return CrEnds::Unseen;
+  return buffer_[at + 2] == '\n' ? CrEnds::No : CrEnds::Yes;
+}
+
+bool ByteFile::line_goes_on_after_cr() {
+  const int next = peek(0);
+  return next == '\n' || next == kCtrlZ || (next == '\r' && peek(1) == '\n');
+}
+
 long ByteFile::read_line(std::size_t limit, std::string& line) {
   line.clear();
   if (!file_ || mode_ != Mode::Read) return -1;
@@ -97,10 +146,35 @@ long ByteFile::read_line(std::size_t limit, std::string& line) {
     const std::size_t room = std::min(limit - line.size(), end_ - pos_);
     const char* from = buffer_.data() + pos_;
     const void* lf = std::memchr(from, '\n', room);
-    const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : room;
+    std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : room;
+    // A CR before the LF, or anywhere in a piece without one, may end the
+    // line sooner. No CR lies between pos_ and cr_ when cr_ is beyond pos_,
+    // so most pieces of a file without CRs are passed at once; and each CR
+    // is judged once, cr_ moving on past those that go on.
+    CrEnds cr_ends = CrEnds::No;
+    if (cr_ < pos_ + take) {
+      for (std::size_t cr = next_cr(pos_); cr < pos_ + take; cr = next_cr(cr + 1)) {
+        cr_ends = judge_cr(cr);
+        if (cr_ends != CrEnds::No) {
+          take = cr - pos_ + 1;
+          break;
+        }
+      }
+    }
     line.append(from, take);
     pos_ += take;
-    if (lf) break;
+    if (cr_ends == CrEnds::No) {
+      if (!lf) continue;
+      // A CR right after the LF belongs to the same line end, even past the limit.
+      if (peek(0) == '\r') {
+        line.push_back('\r');
+        ++pos_;
+      }
+      break;
+    }
+    // The line ends at the CR, unless the bytes after it, not in the buffer
+    // yet, say it goes on; at the limit it ends there in any case.
+    if (cr_ends == CrEnds::Yes || line.size() == limit || !line_goes_on_after_cr()) break;
   }
   if (line.empty() && failed_) return -1;
   return static_cast<long>(line.size());
@@ -146,7 +220,7 @@ bool ByteFile::close() {
   file_.reset();
   mode_ = Mode::None;
   failed_ = false;
-  pos_ = end_ = 0;
+  pos_ = end_ = cr_ = 0;
   buffer_.clear();
   buffer_.shrink_to_fit();
   return ok;

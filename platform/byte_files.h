@@ -1,6 +1,7 @@
 // Byte-stream files: raw bytes in, raw bytes out, through a file system
-// (file_system.h). Nothing is translated (no CR LF handling, Ctrl-Z is data),
-// and closing adds nothing.
+// (file_system.h). Nothing is translated: read_line() looks at LF, CR and
+// Ctrl-Z to find where a line ends, but hands every byte out as it is; and
+// closing adds nothing.
 //
 // Promises:
 //  - ByteFile buffers its reads and writes internally (one buffer per file),
@@ -43,9 +44,20 @@ class ByteFile {
   // Up to `count` bytes into `buffer`: the number read, 0 at the end of the
   // file, -1 for an invalid file or a read error.
   long read(char* buffer, std::size_t count);
-  // The bytes up to and including the next LF, but at most `limit` of them,
-  // into `line`: the number read, 0 at the end of the file, -1 for an invalid
-  // file or a read error. Bytes read before an error are handed out first.
+  // The bytes up to and including the next line end, but at most `limit` of
+  // them (the rest of a longer line comes with the next calls), into `line`:
+  // the number read, 0 at the end of the file, -1 for an invalid file or a
+  // read error. Bytes read before an error are handed out first.
+  // A line end is
+  //  - an LF, together with a CR right after it: that CR is taken with the
+  //    LF even when the LF is the last byte the limit allows, so that a line
+  //    may be limit + 1 bytes;
+  //  - a CR followed by anything but LF, CR LF or Ctrl-Z, and a CR that is
+  //    the file's last byte. A CR followed by one of those three belongs to
+  //    the line, which goes on to its LF as any other byte would.
+  // Files with LF, CR LF, CR or LF CR line ends thus give the same lines but
+  // for the CR and LF at their ends. Deciding about a CR or an LF may read up
+  // to two bytes past the line's end, so a call on a pipe may wait for them.
   long read_line(std::size_t limit, std::string& line);
   // Writes `count` bytes; returns false when the file is invalid or a write
   // failed (the failure is remembered and also shows in close()).
@@ -70,8 +82,23 @@ class ByteFile {
   std::string buffer_;
   std::size_t pos_ = 0;  // read: next byte in buffer_; write: bytes pending
   std::size_t end_ = 0;  // read: bytes held in buffer_
+  // read_line(): the next CR in buffer_ not yet judged to go on its line, or
+  // end_ when there is none. Known only while beyond pos_: it is searched for
+  // again once reached or passed, and after a refill, which sets it to 0.
+  std::size_t cr_ = 0;
+  enum class CrEnds { No, Yes, Unseen };  // Unseen: the bytes deciding it are past end_
+
   bool flush();
   bool fill();  // reads the next buffer's worth; false at the end or on an error
+  // The byte `ahead` bytes past pos_, reading on when it is not in buffer_
+  // yet (the unread bytes move to its start); -1 past the end of the file.
+  int peek(std::size_t ahead) {
+    return pos_ + ahead < end_ ? static_cast<unsigned char>(buffer_[pos_ + ahead]) : peek_past_end(ahead);
+  }
+  int peek_past_end(std::size_t ahead);
+  std::size_t next_cr(std::size_t from);  // cr_, searched for from `from` when not beyond it
+  CrEnds judge_cr(std::size_t at) const;  // whether the CR at buffer_[at] ends its line
+  bool line_goes_on_after_cr();           // judges the CR just before pos_ by peeking on
   bool write_through(const char* data, std::size_t count);
 };
 

@@ -5,13 +5,26 @@
 // fields by 5), and each import field is then stored into its table field by
 // the ordinary assignment rules, so over-long values are reported there.
 //
-// Lines: a line is the bytes up to and including the next LF, but one read
-// takes at most (import record length + 2 * fields + 1023) bytes; the rest of
-// a longer line is read as the next line. Of a read, only the bytes before the
-// first NUL count, and then every CR, LF and Ctrl-Z at its end is removed.
-// Every read gives a record, an empty one included; the end of the file gives
-// none. Bytes are taken as they are: no translation, and Ctrl-Z is data.
+// Lines: a line is what ByteFile::read_line() reads: the bytes up to and
+// including the next LF (with a CR right after it), or up to a CR that ends a
+// line (one that neither LF, CR LF nor Ctrl-Z follows), but one read takes at
+// most (import record length + 2 * fields + 1023) bytes, not counting a CR
+// taken with the LF before it; the rest of a longer line is read as the next
+// line. Files with LF, CR LF, CR or LF CR line ends thus give the same records. Of a read, only the bytes before the first NUL
+// count, and then every CR, LF and Ctrl-Z at its end is removed. Every read
+// gives a record, an empty one included; the end of the file gives none.
+// Bytes are taken as they are: no translation, and Ctrl-Z is data.
+//
+// Columns of a comma-separated line: a column that begins with a double quote
+// holds what stands up to the closing quote (the rest of the line when there
+// is none), and what follows that quote up to the next comma is dropped; this
+// holds for number columns too. An unquoted character column starts after
+// its leading blanks and tabs; an unquoted number column is taken as it
+// stands. A number column in which to_number() finds no digit ("", "east",
+// "-", a quote after a blank) leaves its field blank, with no value, where a
+// fixed-width import stores the 0 that to_number() gives.
 #include <algorithm>
+#include <optional>
 
 #include "platform/byte_files.h"
 #include "platform/table_store.h"
@@ -54,14 +67,18 @@ void split_delimited(std::string_view line, const std::vector<FieldDef>& fields,
     values[i] = {};
     if (ended) continue;
     std::size_t rest = p;  // where the search for the column's end starts
-    if (fields[i].type == 'N') {
-      // Taken as it stands: blanks count toward the width, quotes are data.
-      const std::size_t comma = std::min(line.find(kSeparator, p), n);
-      values[i] = cut(line, p, comma, widths[i]);
-    } else if (p < n && line[p] == kQuote) {
+    if (p < n && line[p] == kQuote) {
+      // Quoted, a number as well as a text: what stands up to the closing
+      // quote, or the rest of the line when there is none; what follows the
+      // closing quote up to the next comma is dropped.
       const std::size_t close = std::min(line.find(kQuote, p + 1), n);
       values[i] = cut(line, p + 1, close, widths[i]);
       rest = close < n ? close + 1 : n;
+    } else if (fields[i].type == 'N') {
+      // Taken as it stands: blanks count toward the width, and a quote after
+      // a blank is data (the column then holds no number).
+      const std::size_t comma = std::min(line.find(kSeparator, p), n);
+      values[i] = cut(line, p, comma, widths[i]);
     } else {
       std::size_t s = p;
       while (s < n && (line[s] == ' ' || line[s] == '\t')) ++s;
@@ -128,7 +145,12 @@ void Table::append_from(const std::string& text_file, ImportMode mode) {
     append_blank();
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       if (fields_[i].type != 'C') {
-        store_number(fields_[i], to_number(values[i]));
+        if (mode == ImportMode::Fixed) {
+          store_number(fields_[i], to_number(values[i]));
+        } else if (const std::optional<double> number = number_in(values[i])) {
+          store_number(fields_[i], *number);
+        }
+        // A column without a number leaves the blank record's field blank.
         continue;
       }
       // A text that fits goes straight into the blank record; one that does

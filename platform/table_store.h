@@ -62,7 +62,8 @@ enum class ImportMode {
 };
 
 // The most bytes one read of append_from() takes from a text file into a
-// table with these fields; a longer line is read as more than one record.
+// table with these fields, not counting a CR taken with the LF before it; a
+// longer line is read as more than one record.
 std::size_t import_read_limit(const std::vector<FieldDef>& fields);
 
 class PagedFile;

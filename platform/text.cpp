@@ -131,9 +131,11 @@ double power_of_ten(int decimals) {
   return decimals < static_cast<int>(std::size(kPowers)) ? kPowers[decimals] : std::pow(10.0, decimals);
 }
 
-}  // namespace
-
-double to_number(std::string_view text) {
+// The reading to_number() and number_in() share; `found` tells whether a
+// digit was read. Always inlined, so that to_number(), which every imported
+// number and arc end goes through, keeps the reading in its own body and
+// pays no call for the sharing.
+[[gnu::always_inline]] inline double read_number(std::string_view text, bool& found) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -157,7 +159,8 @@ double to_number(std::string_view text) {
       ++i;
     }
   }
-  if (digit_count == 0) return 0.0;
+  found = digit_count != 0;
+  if (!found) return 0.0;
   bool exponent = false;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
@@ -189,6 +192,20 @@ double to_number(std::string_view text) {
     if (tiny) return negative ? -0.0 : 0.0;
     return negative ? -HUGE_VAL : HUGE_VAL;
   }
+  return value;
+}
+
+}  // namespace
+
+double to_number(std::string_view text) {
+  bool found;
+  return read_number(text, found);
+}
+
+std::optional<double> number_in(std::string_view text) {
+  bool found;
+  const double value = read_number(text, found);
+  if (!found) return std::nullopt;
   return value;
 }
 

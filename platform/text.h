@@ -11,6 +11,7 @@
 //  - No function here throws or reports; every input has a defined result.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,10 @@ bool loose_equal(std::string_view left, std::string_view right);
 // point and digits, and - when a digit was read - an optional exponent (e/E,
 // optional sign, at least one digit). The rest is ignored. No digit gives 0.
 double to_number(std::string_view text);
+// The number to_number() reads, or none when it finds no digit (where
+// to_number() gives 0): "", "east", "N52", "-" and "." hold no number; "52abc"
+// holds 52.
+std::optional<double> number_in(std::string_view text);
 
 // `value` rounded half away from zero to `decimals` places.
 double round_half_away(double value, int decimals);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -147,6 +148,112 @@ TEST(ByteFile, ReadLineStopsAfterEachLfOrAtTheLimit) {
   EXPECT_EQ(line, "");
   ByteFile never;
   EXPECT_EQ(never.read_line(10, line), -1);
+}
+
+// A read_line() case: the file, the limit, and the lines it reads as.
+struct LineCase {
+  const char* label;
+  std::string text;
+  std::size_t limit;
+  std::vector<std::string> lines;
+};
+
+// Every line read_line() hands out, until the end of the file (which stays
+// the end).
+std::vector<std::string> read_lines(FileSystem& from, std::size_t limit) {
+  ByteFile in = ByteFile::open_read(from, "in.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  for (long n; (n = in.read_line(limit, line)) > 0;) {
+    EXPECT_EQ(static_cast<std::size_t>(n), line.size());
+    lines.push_back(line);
+  }
+  EXPECT_EQ(in.read_line(limit, line), 0);
+  return lines;
+}
+
+// Reads each case from the real file system, whose reads fill the buffer,
+// and through reads of 1, 2 and 3 bytes, which end the buffer at every place
+// in turn: after each CR and LF, and between a CR and the bytes that decide it.
+void expect_lines(const LineCase& c) {
+  ScratchFolder folder;
+  write_file("in.txt", c.text);
+  EXPECT_EQ(read_lines(files, c.limit), c.lines) << c.label;
+  for (const std::size_t piece : {1, 2, 3}) {
+    testing::ShortReadFiles short_reads(piece);
+    EXPECT_EQ(read_lines(short_reads, c.limit), c.lines) << c.label << ", reads of " << piece;
+  }
+}
+
+TEST(ByteFile, ReadLineEndsALineAtAnLfOrALoneCr) {
+  const LineCase cases[] = {
+      {"LF", "a\nb\n\nc\n", 100, {"a\n", "b\n", "\n", "c\n"}},
+      {"CR", "a\rb\r\rc\r", 100, {"a\r", "b\r", "\r", "c\r"}},
+      {"LF CR: the CR goes with the LF", "a\n\rb\n\r\n\rc\n\r", 100, {"a\n\r", "b\n\r", "\n\r", "c\n\r"}},
+      {"CR LF", "a\r\nb\r\n", 100, {"a\r\n", "b\r\n"}},
+      {"CR LF, an empty line: its CR goes with the LF before it", "a\r\n\r\nb\r\n", 100, {"a\r\n\r", "\n", "b\r\n"}},
+      {"CR CR LF", "a\r\r\nb\r\r\n", 100, {"a\r\r\n", "b\r\r\n"}},
+      {"CR Ctrl-Z goes on to the LF", "a\r\x1a" "b\nc\r\x1a", 100, {"a\r\x1a" "b\n", "c\r\x1a"}},
+      {"CR at the end of the file", "a\nb\r", 100, {"a\n", "b\r"}},
+      {"a CR alone", "\r", 100, {"\r"}},
+      {"CR first", "\rb", 100, {"\r", "b"}},
+      {"CR CR at the end of the file", "a\r\r", 100, {"a\r", "\r"}},
+      {"CR CR before text", "a\r\rb", 100, {"a\r", "\r", "b"}},
+      {"three CRs and an LF: the first ends a line", "a\r\r\r\nb", 100, {"a\r", "\r\r\n", "b"}},
+      {"LF CR LF: an empty line after the LF CR", "a\n\r\nb", 100, {"a\n\r", "\n", "b"}},
+      {"LF CR CR: the second CR ends a line of its own", "a\n\r\rb", 100, {"a\n\r", "\r", "b"}},
+      {"last line without an end", "a\rb", 100, {"a\r", "b"}},
+      {"NUL is data", std::string("a\0\rb", 4), 100, {std::string("a\0\r", 3), "b"}},
+  };
+  for (const LineCase& c : cases) expect_lines(c);
+}
+
+TEST(ByteFile, ReadLineLimitCutsLinesOfEveryStyle) {
+  const LineCase cases[] = {
+      {"LF the last byte allowed", "abc\nd", 4, {"abc\n", "d"}},
+      {"LF past the limit: an empty line after the cut", "abcd\ne", 4, {"abcd", "\n", "e"}},
+      {"CR the last byte allowed", "abc\rd", 4, {"abc\r", "d"}},
+      {"CR past the limit: an empty line after the cut, as for an LF", "abcd\re", 4, {"abcd", "\r", "e"}},
+      {"CR LF cut between the two", "abc\r\nd", 4, {"abc\r", "\n", "d"}},
+      {"CR LF past the limit", "abcd\r\ne", 4, {"abcd", "\r\n", "e"}},
+      {"CR CR LF cut after the first CR", "abc\r\r\nd", 4, {"abc\r", "\r\n", "d"}},
+      {"CR CR LF cut before the LF", "ab\r\r\nd", 4, {"ab\r\r", "\n", "d"}},
+      {"CR Ctrl-Z cut between the two", "abc\r\x1a" "d\n", 4, {"abc\r", "\x1a" "d\n"}},
+      {"LF the last byte allowed takes the CR after it, past the limit", "abc\n\rd", 4, {"abc\n\r", "d"}},
+      {"limit 1, LF CR", "\n\r\n\r", 1, {"\n\r", "\n\r"}},
+      {"limit 1, CR", "\r\r", 1, {"\r", "\r"}},
+      {"limit 1, CR LF", "\r\n", 1, {"\r", "\n"}},
+      {"limit 1, CR CR LF", "\r\r\n", 1, {"\r", "\r", "\n"}},
+  };
+  for (const LineCase& c : cases) expect_lines(c);
+}
+
+// A read error while the reader looks past a line end: the bytes read so far
+// are handed out as lines, as if the file ended there, then the error.
+TEST(ByteFile, ReadLineHandsOutTheLineBeforeAReadError) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::uint64_t fail_after;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"after a CR", "a\r\nb\n", 2, {"a\r"}},
+      {"after CR CR", "a\r\r\nb\n", 3, {"a\r", "\r"}},
+      {"after an LF", "a\n\rb\n", 2, {"a\n"}},
+      {"within a line", "ab\n", 1, {"a"}},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    write_file("in.txt", c.text);
+    testing::ShortReadFiles failing(1, c.fail_after);
+    ByteFile in = ByteFile::open_read(failing, "in.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    long n = 0;
+    while ((n = in.read_line(100, line)) > 0) lines.push_back(line);
+    EXPECT_EQ(n, -1) << c.label;
+    EXPECT_EQ(lines, c.lines) << c.label;
+  }
 }
 
 TEST(ByteFile, MoveHandsOverTheOpenFile) {

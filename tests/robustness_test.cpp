@@ -71,18 +71,6 @@ long records(const std::string& table) {
   return size == bytes.size() ? static_cast<long>(count) : -1;
 }
 
-// The number of records a text import makes of `bytes`: one per line, a line
-// longer than `limit` bytes (LF included) once per `limit` bytes.
-std::size_t import_lines(const std::string& bytes, std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < bytes.size(); ++count) {
-    const std::size_t lf = bytes.find('\n', at);
-    const std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
-    at = end - at > limit ? at + limit : end;
-  }
-  return count;
-}
-
 // What every run that went through leaves: whole tables, the outputs with
 // their fixed first and last bytes, and no "citycoll.txt".
 void expect_whole_outputs() {
@@ -162,7 +150,7 @@ TEST(Robustness, RandomBytesAsTheNetworkFileGiveWholeOutputs) {
   write_file("random.net", bytes);
   // Each over-long value is reported once and ignored; every line can hold a
   // few of them.
-  const std::size_t lines = import_lines(bytes, kNetworkRead);
+  const std::size_t lines = testing::import_line_count(bytes, kNetworkRead);
   const auto result =
       run_zelvora(folder.path(), "random.net\ncities.txt\nY" + std::string(4 * lines + 10, 'i'), {}, kTimeoutSeconds);
   ASSERT_EQ(result.exit_status, 0) << result.err.substr(0, 2000);
@@ -245,7 +233,7 @@ TEST(Robustness, AHundredMegabyteLineIsReadInPiecesWithBoundedMemory) {
   ASSERT_EQ(std::filesystem::file_size("line.txt"), kSize);
   // The same file is both inputs. As the network file every piece of the line
   // is longer than the `line` field: one report each, answered Ignore. As the
-  // coordinates file the pieces are rows of one column that reads 0.
+  // coordinates file the pieces are rows of one column that holds no number.
   const std::size_t network_pieces = (kSize + kNetworkRead - 1) / kNetworkRead;
   const std::size_t coordinate_rows = (kSize + kCoordinatesRead - 1) / kCoordinatesRead - 1;
   const auto result =

@@ -5,6 +5,8 @@
 
 #include <libxml/parser.h>
 
+#include "platform/text.h"
+
 namespace zelvora::testing {
 
 void ScriptedConsole::clear() {
@@ -96,6 +98,30 @@ std::string xml_error(std::string_view document) {
   if (doc != nullptr) xmlFreeDoc(doc);
   xmlFreeParserCtxt(context);
   return error;
+}
+
+std::size_t import_line_count(std::string_view bytes, std::size_t limit) {
+  // Whether a CR ends its line depends on the two bytes after it.
+  const auto cr_ends_line = [&](std::size_t at) {
+    if (at + 1 == bytes.size()) return true;
+    const char next = bytes[at + 1];
+    if (next == '\n' || next == kCtrlZ) return false;
+    return next != '\r' || at + 2 == bytes.size() || bytes[at + 2] != '\n';
+  };
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    for (std::size_t taken = 0; at < bytes.size() && taken < limit; ++taken) {
+      const char c = bytes[at++];
+      if (c == '\n') {
+        if (at < bytes.size() && bytes[at] == '\r') ++at;  // taken with the LF, past the limit too
+        break;
+      }
+      if (c == '\r' && cr_ends_line(at - 1)) break;
+    }
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace zelvora::testing

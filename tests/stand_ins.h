@@ -4,6 +4,7 @@
 // how to fail.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -67,5 +68,13 @@ bool write_file(const std::string& name, std::string_view bytes);
 // What libxml2 says of `document` when it is not well-formed XML (encoding
 // errors and characters XML does not allow included); "" when it is.
 std::string xml_error(std::string_view document);
+
+// The number of records the text import makes from `bytes` when one read
+// takes at most `limit` bytes: one per line, a longer line counting once per
+// `limit` bytes, an unfinished last line included. A line ends at an LF (a CR
+// right after it taken with it, even past the limit) or at a CR that neither
+// LF, CR LF nor Ctrl-Z follows. Worked out byte by byte, apart from the
+// reader's own search, for the tests and fuzz targets to check it against.
+std::size_t import_line_count(std::string_view bytes, std::size_t limit);
 
 }  // namespace zelvora::testing

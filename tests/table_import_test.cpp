@@ -28,13 +28,15 @@ class TableImport : public testing::TableTest {
     table.append_from("temp.txt", mode);
   }
 
-  // Every record as "latit|longit|word|varname|size" with trimmed texts.
+  // Every record as "latit|longit|word|varname|size": the number fields' texts
+  // without their blanks, so that a field with no value shows as nothing and
+  // one holding 0 as "0.00000"; the character fields' without trailing blanks.
   std::vector<std::string> geo_rows() {
     std::vector<std::string> rows;
     for (table.go_top(); !table.eof(); table.skip()) {
-      rows.push_back(number_text(table.number("latit"), 0, 5) + "|" + number_text(table.number("longit"), 0, 5) +
-                     "|" + rtrim(table.text("word")) + "|" + rtrim(table.text("varname")) + "|" +
-                     number_text(table.number("size"), 0, 5));
+      rows.push_back(alltrim(table.text("latit")) + "|" + alltrim(table.text("longit")) + "|" +
+                     rtrim(table.text("word")) + "|" + rtrim(table.text("varname")) + "|" +
+                     alltrim(table.text("size")));
     }
     return rows;
   }
@@ -57,22 +59,22 @@ TEST_F(TableImport, CommaSeparatedColumns) {
   };
   const Case cases[] = {
       {"header line is a record like any other", "latitude,longitude,name\n52.3740300,4.8896900,Amsterdam\n",
-       {"0.00000|0.00000|name||0.00000", "52.37403|4.88969|Amsterdam||0.00000"}},
+       {"||name||", "52.37403|4.88969|Amsterdam||"}},
       {"quoted name keeps its comma", "1,2,\"Amsterdam, NL\",x,3\n", {"1.00000|2.00000|Amsterdam, NL|x|3.00000"}},
-      {"text after the closing quote is dropped", "1,2,\"A\"bc,x\n", {"1.00000|2.00000|A|x|0.00000"}},
-      {"quoted numbers read 0", "\"52.37\",\"4.89\",A\n", {"0.00000|0.00000|A||0.00000"}},
-      {"blanks before numbers and names", " 52.37, 4.89,  Amsterdam\n", {"52.37000|4.89000|Amsterdam||0.00000"}},
-      {"tab before a name", "1,2,\tParis\n", {"1.00000|2.00000|Paris||0.00000"}},
-      {"blank before a quote keeps the quotes", "1,2, \"A,B\"\n", {"1.00000|2.00000|\"A|B\"|0.00000"}},
-      {"decimal commas shift the columns", "52,37,4,89,Amsterdam\n", {"52.00000|37.00000|4|89|0.00000"}},
-      {"empty name column", "1,2,,x\n", {"1.00000|2.00000||x|0.00000"}},
+      {"text after the closing quote is dropped", "1,2,\"A\"bc,x\n", {"1.00000|2.00000|A|x|"}},
+      {"quoted numbers read inside their quotes", "\"52.37\",\"4.89\",A\n", {"52.37000|4.89000|A||"}},
+      {"blanks before numbers and names", " 52.37, 4.89,  Amsterdam\n", {"52.37000|4.89000|Amsterdam||"}},
+      {"tab before a name", "1,2,\tParis\n", {"1.00000|2.00000|Paris||"}},
+      {"blank before a quote keeps the quotes", "1,2, \"A,B\"\n", {"1.00000|2.00000|\"A|B\"|"}},
+      {"decimal commas shift the columns", "52,37,4,89,Amsterdam\n", {"52.00000|37.00000|4|89|"}},
+      {"empty name column", "1,2,,x\n", {"1.00000|2.00000||x|"}},
       {"columns past the fifth are ignored", "1,2,a,b,3,4,5\n", {"1.00000|2.00000|a|b|3.00000"}},
-      {"exponent and letters", "1e2,abc\n", {"100.00000|0.00000|||0.00000"}},
-      {"empty line gives an empty record", "1,2\n\n", {"1.00000|2.00000|||0.00000", "0.00000|0.00000|||0.00000"}},
+      {"exponent and letters", "1e2,abc\n", {"100.00000||||"}},
+      {"empty line gives an empty record", "1,2\n\n", {"1.00000|2.00000|||", "||||"}},
       {"empty file gives none", "", {}},
       {"number column read within its import width of 15",
        "1234567890123452,2\n",
-       {"0.00000|2.00000|||0.00000"},
+       {"|2.00000|||"},
        {"205:numeric field overflow in assign;123456789012345.0000000 = 123456789012345.00000 > N10.5 field"}},
   };
   for (const Case& c : cases) {
@@ -80,6 +82,53 @@ TEST_F(TableImport, CommaSeparatedColumns) {
     import(kGeoFields, c.text, ImportMode::Delimited);
     EXPECT_EQ(geo_rows(), c.rows);
     EXPECT_EQ(reports, c.reports);
+  }
+}
+
+// A number column in which no number is found leaves its field blank, with
+// no value (it still reads as 0); a quoted one is read inside its quotes, by
+// the rule that character columns follow. Each row's column is the latitude.
+TEST_F(TableImport, NumberColumnsHoldANumberOrNothing) {
+  struct Case {
+    const char* label;
+    std::string text;
+    Rows rows;
+    Rows reports = {};
+  };
+  const Case cases[] = {
+      {"empty", ",4.89,A\n", {"|4.89000|A||"}},
+      {"blanks only", "   ,4.89,A\n", {"|4.89000|A||"}},
+      {"a word", "east,4.89,A\n", {"|4.89000|A||"}},
+      {"a letter before the digits", "N52,4.89,A\n", {"|4.89000|A||"}},
+      {"a sign alone", "-,4.89,A\n", {"|4.89000|A||"}},
+      {"digits then letters read as the digits", "52abc,4.89,A\n", {"52.00000|4.89000|A||"}},
+      {"zero is a value", "0,4.89,A\n", {"0.00000|4.89000|A||"}},
+      {"quoted", "\"52.37\",4.89,A\n", {"52.37000|4.89000|A||"}},
+      {"a blank before the quote makes the quotes text", " \"52.37\",4.89,A\n", {"|4.89000|A||"}},
+      {"text after the closing quote dropped", "\"52.37\" junk,4.89,A\n", {"52.37000|4.89000|A||"}},
+      {"a comma inside the quotes", "\"52,37\",4.89,A\n", {"52.00000|4.89000|A||"}},
+      {"an unclosed quote takes the rest of the line", "\"52.37,4.89,A\n", {"52.37000||||"}},
+      {"empty quotes", "\"\",4.89,A\n", {"|4.89000|A||"}},
+      {"a word in quotes", "\"east\",4.89,A\n", {"|4.89000|A||"}},
+      {"blanks inside the quotes", "\" 52.37 \",4.89,A\n", {"52.37000|4.89000|A||"}},
+      {"quoted number too wide: reported, left blank",
+       "\"123456\",4.89,A\n",
+       {"|4.89000|A||"},
+       {"205:numeric field overflow in assign;123456.0000000 = 123456.00000 > N10.5 field"}},
+      {"quoted within the import width of 15",
+       "\"1234567890123452\",4.89,A\n",
+       {"|4.89000|A||"},
+       {"205:numeric field overflow in assign;123456789012345.0000000 = 123456789012345.00000 > N10.5 field"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    import(kGeoFields, c.text, ImportMode::Delimited);
+    EXPECT_EQ(geo_rows(), c.rows);
+    EXPECT_EQ(reports, c.reports);
+    table.go_top();
+    if (table.text("latit") == std::string(10, ' ')) {
+      EXPECT_EQ(table.number("latit"), 0) << "a field with no value reads as 0";
+    }
   }
 }
 
@@ -102,8 +151,7 @@ TEST_F(TableImport, LongCoordinatesLineSplitsAfter1300Bytes) {
   std::string rest = "7,8,Z,,,";
   rest += std::string(100 - rest.size(), 'q');
   import(kGeoFields, first + rest + "\n" + std::string(1299, ' ') + "\n", ImportMode::Delimited);
-  EXPECT_EQ(geo_rows(), (Rows{"1.00000|2.00000|A|B|3.00000", "7.00000|8.00000|Z||0.00000",
-                              "0.00000|0.00000|||0.00000"}))
+  EXPECT_EQ(geo_rows(), (Rows{"1.00000|2.00000|A|B|3.00000", "7.00000|8.00000|Z||", "||||"}))
       << "a 1299-byte line with its LF is one read";
 }
 
@@ -116,7 +164,8 @@ TEST_F(TableImport, LinesOneForOne) {
   const Case cases[] = {
       {"CR LF removed", "*Vertices 2\r\n1 \"A\"\r\n", {"*Vertices 2", "1 \"A\""}},
       {"tab kept", "a\tb\n", {"a\tb"}},
-      {"CR inside kept", "a\rb\r\n", {"a\rb"}},
+      {"CR before a byte other than LF ends the line", "a\rb\r\n", {"a", "b"}},
+      {"CR before Ctrl-Z kept inside", "a\r\x1a" "b\n", {"a\r\x1a" "b"}},
       {"empty line gives a blank record", "a\n\nb\n", {"a", "", "b"}},
       {"last line without LF", "a\nb", {"a", "b"}},
       {"final LF adds no record", "a\n", {"a"}},
@@ -128,11 +177,49 @@ TEST_F(TableImport, LinesOneForOne) {
       {"Ctrl-Z after the last LF is an empty line", "a\n\x1a", {"a", ""}},
       {"1234 bytes and LF are one read", std::string(1234, 'a') + "\nb\n", {std::string(160, 'a'), "b"}},
       {"1235 bytes and LF are two reads", std::string(1235, 'a') + "\nb\n", {std::string(160, 'a'), "", "b"}},
+      {"1234 bytes and CR are one read", std::string(1234, 'a') + "\rb\r", {std::string(160, 'a'), "b"}},
+      {"1235 bytes and CR are two reads", std::string(1235, 'a') + "\rb\r", {std::string(160, 'a'), "", "b"}},
+      {"1234 bytes and LF CR are one read", std::string(1234, 'a') + "\n\rb\n\r", {std::string(160, 'a'), "b"}},
+      {"1235 bytes and LF CR are two reads", std::string(1235, 'a') + "\n\rb\n\r",
+       {std::string(160, 'a'), "", "b"}},
+      {"1234 bytes and CR LF: the limit falls between the two, as before", std::string(1234, 'a') + "\r\nb\r\n",
+       {std::string(160, 'a'), "", "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     import(kLinesFields, c.text, ImportMode::Fixed);
     EXPECT_EQ(line_rows(), c.rows);
+  }
+}
+
+// Files with LF, CR, LF CR, CR LF and CR CR LF line ends, empty lines among
+// them, give the same records in both imports; so does a CR before Ctrl-Z,
+// which the end of each line loses.
+TEST_F(TableImport, EveryLineEndStyleGivesTheSameRecords) {
+  struct Case {
+    const char* label;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"LF", "1,,a\n2,,b\n\n3,,c\n"},
+      {"CR", "1,,a\r2,,b\r\r3,,c\r"},
+      {"LF CR", "1,,a\n\r2,,b\n\r\n\r3,,c\n\r"},
+      {"CR LF", "1,,a\r\n2,,b\r\n\r\n3,,c\r\n"},
+      {"CR CR LF", "1,,a\r\r\n2,,b\r\r\n\r\r\n3,,c\r\r\n"},
+      {"CR Ctrl-Z LF", "1,,a\r\x1a\n2,,b\r\x1a\n\r\x1a\n3,,c\r\x1a\n"},
+      {"CR Ctrl-Z at the end of the file", "1,,a\r2,,b\r\r3,,c\r\x1a"},
+      {"CR at the end of the file, no line end before", "1,,a\n2,,b\n\n3,,c\r"},
+      {"no line end at the end of the file", "1,,a\r2,,b\r\r3,,c"},
+      {"styles mixed", "1,,a\r\n2,,b\r\r3,,c\n"},
+  };
+  const Rows lines = {"1,,a", "2,,b", "", "3,,c"};
+  const Rows geo = {"1.00000||a||", "2.00000||b||", "||||", "3.00000||c||"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    import(kLinesFields, c.text, ImportMode::Fixed);
+    EXPECT_EQ(line_rows(), lines);
+    import(kGeoFields, c.text, ImportMode::Delimited);
+    EXPECT_EQ(geo_rows(), geo);
   }
 }
 
@@ -204,9 +291,9 @@ TEST_F(TableImport, AbortLeavesTheImportAtTheReport) {
       {"third line too long", kLinesFields, "one\ntwo\n" + std::string(161, 'x') + "\nnext\n", ImportMode::Fixed,
        {"one", "two", ""}},
       {"name too long after the numbers", kGeoFields, "1,2,a,v,3\n4,5," + name60 + ",w,6\n7,8,c,x,9\n",
-       ImportMode::Delimited, {"1.00000|2.00000|a|v|3.00000", "4.00000|5.00000|||0.00000"}},
+       ImportMode::Delimited, {"1.00000|2.00000|a|v|3.00000", "4.00000|5.00000|||"}},
       {"number too wide", kGeoFields, "1,2,a,v,3\n123456,5,b,w,6\n", ImportMode::Delimited,
-       {"1.00000|2.00000|a|v|3.00000", "0.00000|0.00000|||0.00000"}},
+       {"1.00000|2.00000|a|v|3.00000", "||||"}},
   };
   context.report = [](const RuntimeError&) { throw RunAborted{}; };
   for (const Case& c : cases) {

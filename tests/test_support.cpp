@@ -83,7 +83,47 @@ class SizeLimitedFile final : public OpenFile {
   std::uint64_t written_ = 0;
 };
 
+// An open file of ShortReadFiles.
+class ShortReadFile final : public OpenFile {
+ public:
+  ShortReadFile(std::unique_ptr<OpenFile> file, std::size_t piece, std::uint64_t fail_after)
+      : file_(std::move(file)), piece_(piece), fail_after_(fail_after) {}
+  long read(char* out, std::size_t count) override {
+    const std::size_t wanted = std::min(count, piece_);
+    if (failed_ || read_ + wanted > fail_after_) {
+      failed_ = true;
+      return -1;
+    }
+    const long n = file_->read(out, wanted);
+    if (n > 0) read_ += static_cast<std::uint64_t>(n);
+    return n;
+  }
+  bool write(const char* data, std::size_t count) override { return file_->write(data, count); }
+  std::size_t read_at(std::uint64_t offset, std::span<const Piece> pieces) override {
+    return file_->read_at(offset, pieces);
+  }
+  std::size_t write_at(std::uint64_t offset, std::span<const Piece> pieces) override {
+    return file_->write_at(offset, pieces);
+  }
+  std::uint64_t size() override { return file_->size(); }
+  bool truncate(std::uint64_t size) override { return file_->truncate(size); }
+  bool close() override { return file_->close(); }
+
+ private:
+  std::unique_ptr<OpenFile> file_;
+  std::size_t piece_;
+  std::uint64_t fail_after_;
+  std::uint64_t read_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<OpenFile> ShortReadFiles::open(const std::string& name, Access access) {
+  std::unique_ptr<OpenFile> file = real_.open(name, access);
+  if (!file) return nullptr;
+  return std::make_unique<ShortReadFile>(std::move(file), piece_, fail_after_);
+}
 
 std::unique_ptr<OpenFile> SizeLimitedFiles::open(const std::string& name, Access access) {
   std::unique_ptr<OpenFile> file = real_.open(name, access);

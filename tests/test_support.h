@@ -43,6 +43,27 @@ class SizeLimitedFiles : public FileSystem {
   std::uint64_t limit_;
 };
 
+// The real file system, except that each sequential read hands out at most
+// `piece` bytes, as a pipe may: a reader's buffer then ends wherever a test
+// wants it to. A read that would go past `fail_after` bytes of the file fails
+// instead (-1), and so does every read after it.
+class ShortReadFiles : public FileSystem {
+ public:
+  explicit ShortReadFiles(std::size_t piece, std::uint64_t fail_after = UINT64_MAX)
+      : piece_(piece), fail_after_(fail_after) {}
+  std::unique_ptr<OpenFile> open(const std::string& name, Access access) override;
+  FileKind kind(const std::string& name) override { return real_.kind(name); }
+  bool same_file(const std::string& a, const std::string& b) override { return real_.same_file(a, b); }
+  bool erase(const std::string& name) override { return real_.erase(name); }
+  bool rename_new(const std::string& from, const std::string& to) override { return real_.rename_new(from, to); }
+  std::string try_folder_write() override { return real_.try_folder_write(); }
+
+ private:
+  FileSystem& real_ = FileSystem::real();
+  std::size_t piece_;
+  std::uint64_t fail_after_;
+};
+
 // Makes a fresh scratch folder and makes it the current folder for the life
 // of the object; the previous current folder is restored afterwards. A
 // finished map document left in it ("citycoll.kml" ending in "</kml>" and an

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,38 +128,50 @@ TEST(RoundHalfAway, MatchesTheTextRule) {
   EXPECT_EQ(round_half_away(1.005, 2), 1.0);
 }
 
+// Each row also says whether the text holds a number at all: number_in()
+// finds none exactly where to_number() reads no digit and gives 0.
 TEST(ToNumber, ReadsTheLeadingNumber) {
   const struct {
     const char* label;
     const char* text;
     double value;
+    bool holds_number;
   } cases[] = {
-      {"first token only", "3 4", 3},
-      {"decimals", "2.5", 2.5},
-      {"no digit before the point", ".5", 0.5},
-      {"negative", "-0.5", -0.5},
-      {"exponent", "1e3", 1000},
-      {"negative exponent", "25E-1", 2.5},
-      {"trailing letters", "12abc", 12},
-      {"empty", "", 0},
-      {"sign only", "-", 0},
-      {"point only", ".", 0},
-      {"star", "*", 0},
-      {"word", "Amsterdam", 0},
-      {"e without digits", "1e", 1},
-      {"e with sign only", "1e+", 1},
-      {"blanks and tab first", " \t7", 7},
-      {"plus sign", "+3", 3},
-      {"blank after the sign", "- 3", 0},
-      {"point after digits", "5.", 5},
-      {"no hexadecimal", "0x10", 0},
-      {"no infinity", "inf", 0},
-      {"beyond the range", "1e999", HUGE_VAL},
-      {"negative beyond the range", "-1e999", -HUGE_VAL},
-      {"below the range", "1e-999", 0},
+      {"first token only", "3 4", 3, true},
+      {"decimals", "2.5", 2.5, true},
+      {"no digit before the point", ".5", 0.5, true},
+      {"negative", "-0.5", -0.5, true},
+      {"exponent", "1e3", 1000, true},
+      {"negative exponent", "25E-1", 2.5, true},
+      {"trailing letters", "12abc", 12, true},
+      {"zero", "0", 0, true},
+      {"empty", "", 0, false},
+      {"blanks only", "   ", 0, false},
+      {"sign only", "-", 0, false},
+      {"point only", ".", 0, false},
+      {"star", "*", 0, false},
+      {"word", "Amsterdam", 0, false},
+      {"letter before the digits", "N52", 0, false},
+      {"quote before the digits", "\"52.37\"", 0, false},
+      {"e without digits", "1e", 1, true},
+      {"e with sign only", "1e+", 1, true},
+      {"blanks and tab first", " \t7", 7, true},
+      {"plus sign", "+3", 3, true},
+      {"blank after the sign", "- 3", 0, false},
+      {"point after digits", "5.", 5, true},
+      {"no hexadecimal, only its 0", "0x10", 0, true},
+      {"no infinity", "inf", 0, false},
+      {"beyond the range", "1e999", HUGE_VAL, true},
+      {"negative beyond the range", "-1e999", -HUGE_VAL, true},
+      {"below the range", "1e-999", 0, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_number(c.text), c.value) << c.label;
+    const std::optional<double> found = number_in(c.text);
+    EXPECT_EQ(found.has_value(), c.holds_number) << c.label;
+    if (found) {
+      EXPECT_EQ(*found, c.value) << c.label;
+    }
   }
 }
 
