@@ -10,10 +10,11 @@
 // line (one that neither LF, CR LF nor Ctrl-Z follows), but one read takes at
 // most (import record length + 2 * fields + 1023) bytes, not counting a CR
 // taken with the LF before it; the rest of a longer line is read as the next
-// line. Files with LF, CR LF, CR or LF CR line ends thus give the same records. Of a read, only the bytes before the first NUL
-// count, and then every CR, LF and Ctrl-Z at its end is removed. Every read
-// gives a record, an empty one included; the end of the file gives none.
-// Bytes are taken as they are: no translation, and Ctrl-Z is data.
+// line. Files with LF, CR LF, CR or LF CR line ends thus give the same
+// records. Of a read, only the bytes before the first NUL count, and then
+// every CR, LF and Ctrl-Z at its end is removed. Every read gives a record,
+// an empty one included; the end of the file gives none. Bytes are taken as
+// they are: no translation, and Ctrl-Z is data.
 //
 // Columns of a comma-separated line: a column that begins with a double quote
 // holds what stands up to the closing quote (the rest of the line when there
