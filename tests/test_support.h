@@ -25,21 +25,29 @@ namespace zelvora::testing {
 // A key as a test shows it: 'x' for a character, else the key's name.
 std::string key_text(const Key& key);
 
-// The real file system, except that no file may grow past `limit` bytes: a
-// write that would is cut at the limit and fails, and so is every later one
-// past it, as on a full disk or under a file size limit.
-class SizeLimitedFiles : public FileSystem {
+// The real file system, for the stand-ins below that change only what an
+// opened file does.
+class RealFilesButOpen : public FileSystem {
  public:
-  explicit SizeLimitedFiles(std::uint64_t limit) : limit_(limit) {}
-  std::unique_ptr<OpenFile> open(const std::string& name, Access access) override;
   FileKind kind(const std::string& name) override { return real_.kind(name); }
   bool same_file(const std::string& a, const std::string& b) override { return real_.same_file(a, b); }
   bool erase(const std::string& name) override { return real_.erase(name); }
   bool rename_new(const std::string& from, const std::string& to) override { return real_.rename_new(from, to); }
   std::string try_folder_write() override { return real_.try_folder_write(); }
 
- private:
+ protected:
   FileSystem& real_ = FileSystem::real();
+};
+
+// The real file system, except that no file may grow past `limit` bytes: a
+// write that would is cut at the limit and fails, and so is every later one
+// past it, as on a full disk or under a file size limit.
+class SizeLimitedFiles : public RealFilesButOpen {
+ public:
+  explicit SizeLimitedFiles(std::uint64_t limit) : limit_(limit) {}
+  std::unique_ptr<OpenFile> open(const std::string& name, Access access) override;
+
+ private:
   std::uint64_t limit_;
 };
 
@@ -47,19 +55,13 @@ class SizeLimitedFiles : public FileSystem {
 // `piece` bytes, as a pipe may: a reader's buffer then ends wherever a test
 // wants it to. A read that would go past `fail_after` bytes of the file fails
 // instead (-1), and so does every read after it.
-class ShortReadFiles : public FileSystem {
+class ShortReadFiles : public RealFilesButOpen {
  public:
   explicit ShortReadFiles(std::size_t piece, std::uint64_t fail_after = UINT64_MAX)
       : piece_(piece), fail_after_(fail_after) {}
   std::unique_ptr<OpenFile> open(const std::string& name, Access access) override;
-  FileKind kind(const std::string& name) override { return real_.kind(name); }
-  bool same_file(const std::string& a, const std::string& b) override { return real_.same_file(a, b); }
-  bool erase(const std::string& name) override { return real_.erase(name); }
-  bool rename_new(const std::string& from, const std::string& to) override { return real_.rename_new(from, to); }
-  std::string try_folder_write() override { return real_.try_folder_write(); }
 
  private:
-  FileSystem& real_ = FileSystem::real();
   std::size_t piece_;
   std::uint64_t fail_after_;
 };
